@@ -1,0 +1,52 @@
+// The line buffer and its scanner: the one line being translated, the scan
+// position, and the small routines that read a statement and edit it in place.
+// Every scan stops at the CR sentinel that closes the line; a position past
+// the end of the text reads as that sentinel too, so no scan leaves the line.
+#pragma once
+
+#include "short_string.h"
+
+namespace varnoske {
+
+constexpr char kCr = 13;     // the sentinel that closes SourceLine
+constexpr char kTab = 9;
+constexpr char kQuote = '\'';
+
+extern LineText SourceLine;          // the line being translated; its last character is the CR sentinel
+extern int Cursor;                   // 1-based position of the next character to examine
+extern char CurrentChar;             // character last looked at by IsBlank, AtStatementEnd or ReadIdent
+extern ShortString<32> Ident;        // identifier last read by ReadIdent, upper case, first 32 characters
+extern int IdentStart;               // Cursor where ReadIdent started
+extern int IdentEnd;                 // Cursor where ReadIdent stopped: just behind the identifier
+extern LineText OperandText;         // operand last read by ReadOperand, upper-cased outside literals
+extern LineText FirstOperand;        // first operand of a two-operand statement
+extern LineText SecondOperand;       // second operand of a two-operand statement
+extern bool StopAtBlank;             // an operand also ends at a blank or TAB while set
+
+// The character at a position of SourceLine; the sentinel beyond the text.
+char LineChar(int pos);
+
+bool IsBlank();
+bool AtStatementEnd();
+bool AtComma();
+void SkipBlanks();
+void ReadIdent();
+bool Accept(char c);
+void SkipRemainder();
+void ScanOperand();
+void ReadOperand();
+bool AcceptComma();
+void ExpectComma();
+void ReplaceMnemonic(int count, std::string_view text);
+void CheckStatementEnd();
+
+// Replaces count characters of SourceLine at pos by text. The CR sentinel
+// stays the last character: text pushed past 254 characters is dropped.
+void ReplaceInLine(int pos, int count, std::string_view text);
+// The splice every rewriter ends with: the text from start up to Cursor is
+// replaced by text, and Cursor moves just behind it (never past the sentinel).
+void SpliceOperand(int start, std::string_view text);
+// Closes a line as read: at most 254 characters, then the sentinel.
+void CloseSourceLine();
+
+}  // namespace varnoske

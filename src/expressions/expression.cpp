@@ -1,0 +1,7 @@
+#include "expressions/expression.h"
+
+namespace varnoske {
+
+void TranslateExpression(LineText&) {}
+
+}  // namespace varnoske

@@ -1,0 +1,13 @@
+// Expression translation: one operand text from TLCS-42 into CALM notation.
+#pragma once
+
+#include "short_string.h"
+
+namespace varnoske {
+
+// Rewrites the text in place in one pass from left to right: radix numbers,
+// character literals, word operators and the location counter. Leaves a CR
+// just behind the last character (not part of the text).
+void TranslateExpression(LineText& text);
+
+}  // namespace varnoske

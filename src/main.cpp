@@ -1,0 +1,8 @@
+#include "driver/main_program.h"
+#include "platform/console.h"
+#include "platform/fatal.h"
+
+int main(int argc, char** argv) {
+  varnoske::ConsoleStart();
+  varnoske::ExitProgram(varnoske::RunProgram(argc, argv));
+}

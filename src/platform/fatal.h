@@ -1,0 +1,15 @@
+// The end of a run: a normal exit, or a fatal I/O fault reported in one line.
+#pragma once
+
+#include <string_view>
+
+namespace varnoske {
+
+// Writes "varnoske: I/O error N <action> <what>: <reason>" to standard error
+// and ends the process with the error number as exit code (EIO when err is 0).
+[[noreturn]] void FatalIoError(int err, std::string_view action, std::string_view what);
+
+// Flushes the console and ends the process with the given code.
+[[noreturn]] void ExitProgram(int code);
+
+}  // namespace varnoske

@@ -1,0 +1,42 @@
+// Runs the built program in a fresh temporary folder and collects what it did.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace varnoske::e2e {
+
+struct RunResult {
+  int exitCode = -1;   // the exit status, or -1 when the program did not exit normally
+  std::string out;     // standard output
+  std::string err;     // standard error
+};
+
+// A temporary folder, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Runs the program in folder dir with the arguments, standard input fed from
+// input (or closed when closeStdin is set).
+RunResult RunProgram(const std::string& dir, const std::vector<std::string>& args,
+                     const std::string& input = "", bool closeStdin = false);
+
+// The banner every run starts with.
+extern const char* const kBanner;
+// The header line every output file starts with.
+extern const char* const kHeader;
+
+}  // namespace varnoske::e2e

@@ -1,0 +1,99 @@
+#include "engine/loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/files.h"
+#include "platform/console.h"
+
+namespace varnoske {
+namespace {
+
+const std::string kHeader = "\t.PROC\tTLCS42\r\n";
+
+// Runs the loop over a source held in memory; returns the output file's bytes.
+class LoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConsoleCapture = &console;
+    LineCount = 0;
+    ErrorCount = 0;
+    ProgressCount = 0;
+    ConsoleAtLineStart = true;
+    EchoLines = false;
+  }
+  void TearDown() override { ConsoleCapture = nullptr; }
+
+  std::string Translate(const std::string& source) {
+    std::string output;
+    OpenTextInputInMemory(InFile, source);
+    CreateTextOutputInMemory(OutFile, output);
+    TranslateSource();
+    CloseTextOutput(OutFile);
+    return output;
+  }
+
+  std::string console;  // what the run showed on the console
+};
+
+TEST_F(LoopTest, EmptySourceGivesTheHeaderOnly) {
+  EXPECT_EQ(Translate(""), kHeader);
+  EXPECT_EQ(LineCount, 0);
+}
+
+TEST_F(LoopTest, LineEnds) {
+  struct Case {
+    std::string source, output;
+    long long lines;
+  } cases[] = {
+      {"; a\r\n\r\n; b\r\n", "; a\r\n\r\n; b\r\n", 3},
+      {"; last line without end", "; last line without end\r\n", 1},
+      {"; a\r; b\r", "; a\r\n; b\r\n", 2},                // CR alone ends a line
+      {"; a\n; b\n", "; a\n; b\n\r\n", 1},                // an LF alone is an ordinary character
+      {"\r\r\n", "\r\n\r\n", 2},                           // CR, then CR LF
+      {"; a\r\n\x1a; b\r\n", "; a\r\n", 1},               // nothing after a Ctrl-Z is read
+      {"; a\x1a; b", "; a\r\n", 1},                        // a Ctrl-Z ends the line and the input
+      {"\x1a", "", 0},
+      {std::string("; \0\xff x", 6), std::string("; \0\xff x\r\n", 8), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    LineCount = 0;
+    EXPECT_EQ(Translate(c.source), kHeader + c.output);
+    EXPECT_EQ(LineCount, c.lines);
+  }
+}
+
+TEST_F(LoopTest, LinesAreCutTo254Characters) {
+  const std::string l254 = ";" + std::string(253, 'x');
+  EXPECT_EQ(Translate(l254 + "\r\n"), kHeader + l254 + "\r\n");
+  EXPECT_EQ(Translate(l254 + "y\r\n"), kHeader + l254 + "\r\n");
+  EXPECT_EQ(Translate(l254 + std::string(46, 'z') + "\r\n;next\r\n"),
+            kHeader + l254 + "\r\n;next\r\n");
+}
+
+TEST_F(LoopTest, EchoShowsTheLineAsRead) {
+  EchoLines = true;
+  const std::string l300 = ";" + std::string(299, 'e');
+  Translate(l300 + "\r\n");
+  EXPECT_EQ(console, l300.substr(0, 255) + "\n");
+}
+
+TEST_F(LoopTest, AStarEveryHundredLinesWithoutEcho) {
+  std::string source;
+  for (int i = 0; i < 250; ++i) source += ";\r\n";
+  Translate(source);
+  EXPECT_EQ(console, "**");
+  EXPECT_FALSE(ConsoleAtLineStart);
+  EXPECT_EQ(ProgressCount, 50);
+  console.clear();
+  EchoLines = true;
+  ProgressCount = 0;
+  Translate(source);
+  EXPECT_EQ(console.find('*'), std::string::npos);
+  EXPECT_EQ(ProgressCount, 50);
+}
+
+}  // namespace
+}  // namespace varnoske

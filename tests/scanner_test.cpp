@@ -1,0 +1,195 @@
+#include "engine/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/loop.h"
+#include "platform/console.h"
+
+namespace varnoske {
+namespace {
+
+// Puts a line into SourceLine as the loop does and starts a fresh error record.
+void Load(std::string_view line, int cursor = 1) {
+  SourceLine.Assign(line);
+  CloseSourceLine();
+  Cursor = cursor;
+  ErrorPos = 0;
+  StopAtBlank = true;
+}
+
+std::string Line() {
+  std::string_view v = SourceLine.View();
+  return std::string(v.substr(0, v.size() - 1));
+}
+
+class ScannerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ConsoleCapture = &console; }
+  void TearDown() override { ConsoleCapture = nullptr; }
+  std::string console;  // what the reports wrote
+};
+
+TEST_F(ScannerTest, EmptyLineIsAStatementEnd) {
+  Load("");
+  SkipBlanks();
+  EXPECT_EQ(Cursor, 1);
+  EXPECT_TRUE(AtStatementEnd());
+}
+
+struct IdentCase {
+  const char* line;
+  const char* ident;
+  int start, end;
+  char current;
+};
+
+TEST_F(ScannerTest, ReadIdent) {
+  const std::string forty(40, 'q');
+  const IdentCase cases[] = {
+      {"loop: nop", "LOOP", 1, 5, ':'},
+      {"1ABC", "", 1, 1, '1'},
+      {"?X", "", 1, 1, '?'},
+      {"r_1?x", "R_1?X", 1, 6, kCr},
+      {forty.c_str(), "QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ", 1, 41, kCr},
+  };
+  for (const IdentCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    Load(c.line);
+    ReadIdent();
+    EXPECT_EQ(Ident.View(), c.ident);
+    EXPECT_EQ(IdentStart, c.start);
+    EXPECT_EQ(IdentEnd, c.end);
+    EXPECT_EQ(Cursor, c.end);
+    EXPECT_EQ(CurrentChar, c.current);
+  }
+  Load("loop:");
+  ReadIdent();
+  EXPECT_EQ(Line(), "loop:");  // the line keeps its case
+}
+
+struct OperandCase {
+  const char* text;
+  bool stopAtBlank;
+  const char* operand;
+  int cursor;  // where the scan stopped
+};
+
+TEST_F(ScannerTest, ReadOperand) {
+  const OperandCase cases[] = {
+      {"hl , a", true, "HL", 3},
+      {"low x + 1 ; note", false, "LOW X + 1 ", 11},
+      {"'a'x", true, "'a'x", 5},
+      {"'a'+x", true, "'a'+X", 6},
+      {"',',x", true, "','", 4},
+      {"'", true, "'", 2},
+      {"' ' b", true, "' '", 4},
+      {"x;y", true, "X", 2},
+      {",", true, "", 1},
+  };
+  for (const OperandCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Load(c.text);
+    StopAtBlank = c.stopAtBlank;
+    ReadOperand();
+    EXPECT_EQ(OperandText.View(), c.operand);
+    EXPECT_EQ(Cursor, c.cursor);
+    EXPECT_EQ(Line(), c.text);  // the line is not changed
+  }
+  EXPECT_EQ(ErrorPos, 0);  // ReadOperand reports nothing
+}
+
+TEST_F(ScannerTest, SkipRemainderStepsOverLiterals) {
+  Load("x ';y");
+  SkipRemainder();
+  EXPECT_EQ(Cursor, 6);
+  EXPECT_EQ(ErrorPos, 0);
+  Load("x ;y");
+  SkipRemainder();
+  EXPECT_EQ(Cursor, 3);
+}
+
+TEST_F(ScannerTest, SkipRemainderReportsALoneQuote) {
+  Load("END '");
+  Cursor = 5;
+  SkipRemainder();
+  EXPECT_EQ(ErrorPos, 6);  // on the line end, one behind the quote
+  EXPECT_EQ(ErrorCode, 2);
+  EXPECT_EQ(console, "END '\n     ^ 2\n");
+}
+
+TEST_F(ScannerTest, ExpectComma) {
+  Load("a b", 2);
+  ExpectComma();
+  EXPECT_EQ(ErrorCode, 42);
+  EXPECT_EQ(ErrorPos, 3);
+  EXPECT_EQ(Cursor, 3);  // left on the character that is not a comma
+  Load("a , b", 2);
+  ExpectComma();
+  EXPECT_EQ(ErrorPos, 0);
+  EXPECT_EQ(Cursor, 5);
+}
+
+TEST_F(ScannerTest, AcceptCommaSkipsBlanksEitherWay) {
+  Load("  ,  x");
+  EXPECT_TRUE(AcceptComma());
+  EXPECT_EQ(LineChar(Cursor), 'x');
+  Load("  x");
+  EXPECT_FALSE(AcceptComma());
+  EXPECT_EQ(LineChar(Cursor), 'x');
+}
+
+TEST_F(ScannerTest, ReplaceMnemonicKeepsCursorOnTheSameCharacter) {
+  Load("LD A,B", 4);
+  IdentStart = 1;
+  ReplaceMnemonic(2, "MOVE");
+  EXPECT_EQ(Line(), "MOVE A,B");
+  EXPECT_EQ(Cursor, 6);
+  EXPECT_EQ(SourceLine[Cursor], 'A');
+}
+
+TEST_F(ScannerTest, CheckStatementEnd) {
+  Load("  ; note");
+  CheckStatementEnd();
+  EXPECT_EQ(ErrorPos, 0);
+  Load("\t 5");
+  CheckStatementEnd();
+  EXPECT_EQ(ErrorCode, 46);
+  EXPECT_EQ(console, "\t 5\n\t ^ 46\n");
+}
+
+TEST_F(ScannerTest, OnlyTheFirstFaultOfALineIsReported) {
+  Load("a b c", 2);
+  ExpectComma();
+  Cursor = 5;
+  CheckStatementEnd();
+  EXPECT_EQ(ErrorCode, 42);
+  EXPECT_EQ(ErrorPos, 3);
+  EXPECT_EQ(console, "a b c\n  ^ 42\n");
+}
+
+TEST_F(ScannerTest, ASpliceNeverPushesTheSentinelOut) {
+  Load(std::string(250, 'x') + "@DC");
+  ReplaceInLine(251, 3, "{D}+DATA");
+  EXPECT_EQ(SourceLine.Length(), 255);
+  EXPECT_EQ(SourceLine[255], kCr);
+  EXPECT_EQ(Line(), std::string(250, 'x') + "{D}+");
+  Load(std::string(254, 'y'), 254);
+  IdentStart = 1;
+  ReplaceMnemonic(2, "MOVE");
+  EXPECT_EQ(SourceLine[255], kCr);
+  EXPECT_LE(Cursor, 255);  // never beyond the sentinel
+  SkipRemainder();
+  EXPECT_EQ(Cursor, 255);
+}
+
+TEST_F(ScannerTest, APositionBeyondTheTextReadsAsTheSentinel) {
+  Load("ab");
+  EXPECT_EQ(LineChar(0), kCr);
+  EXPECT_EQ(LineChar(3), kCr);
+  EXPECT_EQ(LineChar(400), kCr);
+}
+
+}  // namespace
+}  // namespace varnoske
