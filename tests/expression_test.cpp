@@ -1,0 +1,3 @@
+#include "expressions/expression.h"
+
+#include <gtest/gtest.h>
