@@ -1,8 +1,70 @@
 #include "engine/statement_head.h"
 
+#include "engine/scanner.h"
+#include "expressions/expression.h"
+#include "statements/mnemonic_table.h"
+
 namespace varnoske {
 
-// Until statements are translated, every line is written as read.
-void TranslateStatement() {}
+namespace {
+
+struct Assignment {
+  std::string_view word;         // the second word of the statement
+  std::string_view replacement;  // its CALM form
+};
+
+constexpr Assignment kAssignments[] = {
+    {"EQU", "="},
+    {"SET", "=="},
+};
+
+const Assignment* FindAssignment() {
+  for (const Assignment& row : kAssignments)
+    if (Ident == row.word) return &row;
+  return nullptr;
+}
+
+// Rewrites the directive word and the expression behind it, which runs over
+// blanks up to a comma, the comment or the line end.
+void TranslateAssignment(const Assignment& assignment) {
+  ReplaceMnemonic(int(assignment.word.size()), assignment.replacement);
+  SkipBlanks();
+  int start = Cursor;
+  StopAtBlank = false;
+  ReadOperand();
+  StopAtBlank = true;
+  TranslateExpression(OperandText);
+  SpliceOperand(start, OperandText.View());
+}
+
+}  // namespace
+
+void TranslateStatement() {
+  if (AtStatementEnd()) return;  // an empty or comment line stays untouched
+  ReadIdent();
+  if (!Ident.Empty()) {
+    if (Accept(':')) {  // a label needs its colon right behind it
+      SkipBlanks();
+      ReadIdent();
+    } else {
+      SkipBlanks();
+      ShortString<32> firstWord = Ident;
+      int firstStart = IdentStart;
+      int firstEnd = IdentEnd;
+      ReadIdent();
+      if (const Assignment* assignment = FindAssignment()) {
+        TranslateAssignment(*assignment);
+        Ident.Clear();
+      } else {
+        Ident = firstWord;
+        IdentStart = firstStart;
+        IdentEnd = firstEnd;
+        Cursor = firstEnd;
+      }
+    }
+    if (!Ident.Empty()) TranslateInstruction();
+  }
+  CheckStatementEnd();
+}
 
 }  // namespace varnoske

@@ -1,0 +1,54 @@
+#include "statements/operand_name.h"
+
+#include "expressions/expression.h"
+
+namespace varnoske {
+
+namespace {
+
+struct OperandName {
+  std::string_view name;    // the whole operand, upper case
+  std::string_view result;  // its CALM form
+};
+
+// Compared in this order; the first match wins.
+constexpr OperandName kOperandNames[] = {
+    {"A", "A"},     {"D", "D"},   {"H", "H"},  {"L", "L"},        {"P", "P"},
+    {"MBR", "M"},   {"@HL", "{HL}"},           {"CF", "C"},       {"@DC", "{D}+DATA"},
+};
+
+struct OperandPrefix {
+  char sign;                // the first character of the operand
+  std::string_view result;  // what stands in front of the translated rest
+};
+
+constexpr OperandPrefix kOperandPrefixes[] = {
+    {'#', "#"},  // an immediate value
+    {'%', "$"},  // a port address
+};
+
+}  // namespace
+
+void TranslateOperandName(LineText& text) {
+  if (text.Empty()) return;
+  for (const OperandName& row : kOperandNames) {
+    if (text == row.name) {
+      text.Assign(row.result);
+      return;
+    }
+  }
+  if (text.Length() >= 2) {
+    for (const OperandPrefix& prefix : kOperandPrefixes) {
+      if (text[1] != prefix.sign) continue;
+      LineText rest;
+      rest.Assign(text.View().substr(1));
+      TranslateExpression(rest);
+      text.Assign(prefix.result);
+      text.Append(rest.View());
+      return;
+    }
+  }
+  TranslateExpression(text);
+}
+
+}  // namespace varnoske

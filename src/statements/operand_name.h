@@ -1,0 +1,12 @@
+// Register and memory operand names.
+#pragma once
+
+#include "short_string.h"
+
+namespace varnoske {
+
+// Rewrites one operand in place into its CALM form: a register or memory
+// name from the table, "#" or "%" in front of an expression, or an expression.
+void TranslateOperandName(LineText& text);
+
+}  // namespace varnoske

@@ -1,0 +1,92 @@
+#include "statements/operand_rewriters.h"
+
+#include "engine/scanner.h"
+#include "expressions/expression.h"
+#include "statements/operand_name.h"
+
+namespace varnoske {
+
+namespace {
+
+// Reads the first operand, a required comma and the second operand, each
+// operand translated as a name.
+void ReadOperandPair() {
+  ReadOperand();
+  FirstOperand = OperandText;
+  TranslateOperandName(FirstOperand);
+  ExpectComma();
+  ReadOperand();
+  SecondOperand = OperandText;
+  TranslateOperandName(SecondOperand);
+}
+
+// Splices left, a separator and right in place of the field from start on.
+void SpliceJoined(int start, const LineText& left, std::string_view separator, const LineText& right) {
+  LineText text = left;
+  text.Append(separator);
+  text.Append(right.View());
+  SpliceOperand(start, text.View());
+}
+
+}  // namespace
+
+void RewriteExpressionOperand() {
+  int start = Cursor;
+  ReadOperand();
+  TranslateExpression(OperandText);
+  SpliceOperand(start, OperandText.View());
+}
+
+void RewriteSingleOperand() {
+  int start = Cursor;
+  ReadOperand();
+  TranslateOperandName(OperandText);
+  SpliceOperand(start, OperandText.View());
+}
+
+void RewriteJumpTarget(std::string_view prefix) {
+  int start = Cursor;
+  ReadOperand();
+  LineText target = OperandText;
+  TranslateExpression(target);
+  LineText text;
+  text.Assign(prefix);
+  text.Append(target.View());
+  SpliceOperand(start, text.View());
+}
+
+void RewriteSwappedPair() {
+  int start = Cursor;
+  ReadOperandPair();
+  SpliceJoined(start, SecondOperand, ",", FirstOperand);
+}
+
+void RewriteOperandPair() {
+  int start = Cursor;
+  ReadOperandPair();
+  SpliceJoined(start, FirstOperand, ",", SecondOperand);
+}
+
+void RewriteBitOperand() {
+  int start = Cursor;
+  ReadOperand();
+  FirstOperand = OperandText;
+  TranslateOperandName(FirstOperand);
+  if (!AcceptComma()) {
+    SpliceOperand(start, FirstOperand.View());
+    return;
+  }
+  ReadOperand();
+  SecondOperand = OperandText;
+  TranslateExpression(SecondOperand);
+  SpliceJoined(start, FirstOperand, ":#", SecondOperand);
+}
+
+void RewriteTestpOperand() {
+  int start = Cursor;
+  ReadOperand();
+  OperandText.Assign("C,G");
+  SpliceOperand(start, OperandText.View());
+}
+
+}  // namespace varnoske
