@@ -3,7 +3,7 @@
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: demo build test test-gcc test-clang clean
+.PHONY: demo build test test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check clean
 
 demo: build
 	cd $(BUILD) && ./varnoske ../examples/blink.inp blink.out
@@ -24,6 +24,27 @@ test-clang:
 	CXX=clang++ cmake -S . -B build-clang $(GENERATOR) -DVARNOSKE_WERROR=ON
 	cmake --build build-clang
 	ctest --test-dir build-clang --output-on-failure
+
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize:
+	CXX=clang++ cmake -S . -B build-asan $(GENERATOR) -DVARNOSKE_WERROR=ON -DVARNOSKE_SANITIZE=ON
+	cmake --build build-asan
+	ctest --test-dir build-asan --output-on-failure
+
+fuzz-smoke:
+	bash fuzz/smoke.sh
+
+valgrind:
+	bash tests/valgrind.sh
+
+bench-smoke:
+	bash bench/smoke.sh
+
+docs-check:
+	bash docs/check.sh
+
+package-check:
+	bash packaging/check.sh
 
 clean:
 	rm -rf build build-*
