@@ -1,16 +1,205 @@
+// The program as a user meets it: command line, prompts, files, console,
+// exit codes. Each case runs the built program in a fresh folder.
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "e2e/run_program.h"
 
 namespace varnoske::e2e {
 namespace {
 
-TEST(Driver, Placeholder) {
+const std::string kInputPrompt = "Input filename (.INP):  ";
+const std::string kOutputPrompt = "Output filename (.OUT): ";
+
+std::string Confirmed(const std::string& in, const std::string& out) {
+  return "Input filename:  " + in + "\nOutput filename: " + out + "\n";
+}
+
+std::string Summary(long long lines, long long errors) {
+  return "\nSource lines / errors: " + std::to_string(lines) + " / " + std::to_string(errors) + "\n";
+}
+
+const std::string kSource = "; one\r\n";
+const std::string kOutput = kHeader + "; one\r\n";
+
+struct NamingCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string input;    // typed replies
+  std::string source;   // the file the source is stored in
+  std::string console;  // after the banner
+  std::string output;   // the file the output must land in
+};
+
+TEST(Driver, FileNamesFromTheCommandLineAndThePrompts) {
+  const NamingCase cases[] = {
+      {"no arguments", {}, "x\ny\n", "x.INP",
+       kInputPrompt + kOutputPrompt + Confirmed("x.INP", "y.OUT") + Summary(1, 0), "y.OUT"},
+      {"two names, found ignoring case", {"a", "b"}, "", "a.inp",
+       Confirmed("A.INP", "B.OUT") + Summary(1, 0), "B.OUT"},
+      {"a name with a point gets no extension", {"prog.asm"}, "out\n", "PROG.ASM",
+       kOutputPrompt + Confirmed("PROG.ASM", "out.OUT") + Summary(1, 0), "out.OUT"},
+      {"/d between the names", {"src", "/d", "out"}, "", "SRC.INP",
+       Confirmed("SRC.INP", "OUT.OUT") + "; one\n" + Summary(1, 0), "OUT.OUT"},
+      {"/D inside a word", {"a/db"}, "o\n", "AB.INP",
+       kOutputPrompt + Confirmed("AB.INP", "o.OUT") + "; one\n" + Summary(1, 0), "o.OUT"},
+      {"a third word joins the output name", {"a", "b", "c"}, "", "A.INP",
+       Confirmed("A.INP", "B C.OUT") + Summary(1, 0), "B C.OUT"},
+      {"tabs and blanks inside one argument separate words", {" a\tb "}, "", "A.INP",
+       Confirmed("A.INP", "B.OUT") + Summary(1, 0), "B.OUT"},
+      {"a typed name keeps its case", {}, "src.txt\nOut.Txt\n", "src.txt",
+       kInputPrompt + kOutputPrompt + Confirmed("src.txt", "Out.Txt") + Summary(1, 0), "Out.Txt"},
+      {"a missing input prompts, the output name stays", {"nope", "b"}, "a\n", "a.INP",
+       "Cannot open NOPE.INP\n" + kInputPrompt + Confirmed("a.INP", "B.OUT") + Summary(1, 0),
+       "B.OUT"},
+      {"a backslash separates folders", {"sub\\a", "sub\\b"}, "", "sub/a.inp",
+       Confirmed("SUB\\A.INP", "SUB\\B.OUT") + Summary(1, 0), "sub/B.OUT"},
+  };
+  for (const NamingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+    dir.Write(c.source, kSource);
+    RunResult r = RunProgram(dir.Path(), c.args, c.input);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.Read(c.output), kOutput);
+  }
+}
+
+TEST(Driver, ARelativeFolderInATypedName) {
   TempDir dir;
-  dir.Write("A.INP", "; x\r\n");
+  ASSERT_EQ(mkdir(dir.File("work").c_str(), 0755), 0);
+  dir.Write("x.inp", kSource);
+  RunResult r = RunProgram(dir.File("work"), {}, "..\\x.inp\n..\\y\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(dir.Read("y"), kOutput);  // the point of ".." counts: no extension is added
+}
+
+struct EndCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string input;
+  int exitCode;
+  std::string console;  // after the banner
+};
+
+TEST(Driver, RunsThatEndWithoutTranslating) {
+  const EndCase cases[] = {
+      {"empty reply to the input prompt", {}, "\n", 0, kInputPrompt},
+      {"console input exhausted", {}, "", 0, kInputPrompt},
+      {"empty reply to the output prompt", {"a"}, "\n", 0, kOutputPrompt},
+      {"a missing input, then the end of the console input", {"nope"}, "", ENOENT,
+       "Cannot open NOPE.INP\n" + kInputPrompt},
+      {"an output that cannot be created, then an empty reply", {"a", "nodir/b"}, "\n", ENOENT,
+       "Cannot create NODIR/B.OUT\n" + kOutputPrompt},
+      {"the output would replace the input", {"a", "a.inp"}, "\n", EEXIST,
+       "Cannot create A.INP\n" + kOutputPrompt},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("a.inp", kSource);
+    RunResult r = RunProgram(dir.Path(), c.args, c.input);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(dir.Read("a.inp"), kSource);  // the input is never touched
+    EXPECT_FALSE(dir.Exists("B.OUT"));
+  }
+}
+
+TEST(Driver, AFailedCreateIsAskedAgain) {
+  TempDir dir;
+  dir.Write("a.inp", kSource);
+  RunResult r = RunProgram(dir.Path(), {"a", "a.inp"}, "b\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, kBanner + "Cannot create A.INP\n" + kOutputPrompt + Confirmed("A.INP", "b.OUT") +
+                       Summary(1, 0));
+  EXPECT_EQ(dir.Read("b.OUT"), kOutput);
+}
+
+TEST(Driver, AnExistingOutputIsReplacedWhateverItsCase) {
+  TempDir dir;
+  dir.Write("a.inp", kSource);
+  dir.Write("b.out", "old text that is longer than the new\r\n");
   RunResult r = RunProgram(dir.Path(), {"a", "b"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(dir.Read("B.OUT"), std::string(kHeader) + "; x\r\n");
+  EXPECT_EQ(dir.Read("b.out"), kOutput);
+  EXPECT_FALSE(dir.Exists("B.OUT"));
+}
+
+TEST(Driver, LongNamesAreNeverCut) {
+  TempDir dir;
+  const std::string name(120, 'n');
+  dir.Write(name + ".inp", kSource);
+  RunResult r = RunProgram(dir.Path(), {name, name + "x"});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string upper(120, 'N');
+  EXPECT_EQ(dir.Read(upper + "X.OUT"), kOutput);
+}
+
+TEST(Driver, EmptySource) {
+  TempDir dir;
+  dir.Write("A.INP", "");
+  RunResult r = RunProgram(dir.Path(), {"a", "b"});
+  EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + Summary(0, 0));
+  EXPECT_EQ(dir.Read("B.OUT"), kHeader);
+}
+
+std::string Lines(int count, const std::string& line) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line + "\r\n";
+  return text;
+}
+
+TEST(Driver, ProgressStarsEveryHundredLines) {
+  TempDir dir;
+  dir.Write("A.INP", Lines(250, ";"));
+  RunResult r = RunProgram(dir.Path(), {"a", "b"});
+  EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + "**" + Summary(250, 0));
+  r = RunProgram(dir.Path(), {"a", "b", "/D"});
+  std::string echo;
+  for (int i = 0; i < 250; ++i) echo += ";\n";
+  EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + echo + Summary(250, 0));
+}
+
+TEST(Driver, ReportsStartOnALineOfTheirOwn) {
+  TempDir dir;
+  std::string source = Lines(99, ";") + "LOOP LD A,1\r\n" + Lines(100, ";");
+  dir.Write("A.INP", source);
+  RunResult r = RunProgram(dir.Path(), {"a", "b"});
+  EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + "*\nLOOP LD A,1\n     ^ 46\n*" +
+                       Summary(200, 1));
+  EXPECT_EQ(dir.Read("B.OUT"),
+            kHeader + Lines(99, ";") + "LOOP LD A,1\r\n     ^ 46\r\n" + Lines(100, ";"));
+}
+
+TEST(Driver, CountsNeverWrap) {
+  TempDir dir;
+  dir.Write("A.INP", Lines(40000, "X Y"));
+  RunResult r = RunProgram(dir.Path(), {"a", "b"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find(Summary(40000, 40000)), std::string::npos);
+}
+
+TEST(Driver, AFullDiskIsNoSuccess) {
+  TempDir dir;
+  dir.Write("A.INP", kSource);
+  ASSERT_EQ(symlink("/dev/full", dir.File("B.OUT").c_str()), 0);
+  RunResult r = RunProgram(dir.Path(), {"a", "b"});
+  EXPECT_EQ(r.exitCode, ENOSPC);
+  EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + Summary(1, 0) + "Cannot close output\n");
+
+  dir.Write("A.INP", Lines(20000, "; a line long enough to fill the output buffer"));
+  r = RunProgram(dir.Path(), {"a", "b"});
+  EXPECT_EQ(r.exitCode, ENOSPC);
+  EXPECT_EQ(r.err, "varnoske: I/O error 28 writing B.OUT: No space left on device\n");
+  EXPECT_EQ(r.out.find("Source lines"), std::string::npos);  // no summary after a fatal fault
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 
 namespace varnoske::e2e {
 
-const char* const kBanner =
+const std::string kBanner =
     "\nVARNOSKE   23-IV-1990\n\nTranslates a TLCS-42 Toshiba source to a TLCS-42 CALM source.\n"
     "VARNOSKE input_file output_file\n\n";
-const char* const kHeader = "\t.PROC\tTLCS42\r\n";
+const std::string kHeader = "\t.PROC\tTLCS42\r\n";
 
 TempDir::TempDir() {
   char pattern[] = "/tmp/varnoske-test-XXXXXX";

@@ -35,8 +35,8 @@ RunResult RunProgram(const std::string& dir, const std::vector<std::string>& arg
                      const std::string& input = "", bool closeStdin = false);
 
 // The banner every run starts with.
-extern const char* const kBanner;
+extern const std::string kBanner;
 // The header line every output file starts with.
-extern const char* const kHeader;
+extern const std::string kHeader;
 
 }  // namespace varnoske::e2e
