@@ -1,7 +1,304 @@
 #include "expressions/expression.h"
 
+#include <string_view>
+
 namespace varnoske {
 
-void TranslateExpression(LineText&) {}
+namespace {
+
+constexpr char kSentinel = 13;  // CR, kept just behind the last character
+constexpr char kQuote = '\'';
+constexpr char kDoubleQuote = '"';
+constexpr std::string_view kDoubleQuoteText = "\"";
+constexpr char kAsterisk = '*';
+constexpr char kBlank = ' ';
+constexpr char kTab = 9;
+constexpr int kBinary = 2;
+constexpr int kOctal = 8;
+constexpr int kDecimal = 10;
+constexpr int kHex = 16;
+constexpr int kNoDigit = 99;              // digit value of a character that is no digit at all
+constexpr int kLongestWord = 32;          // characters of a word kept for the comparison
+constexpr int kLeadingZeroMinDigits = 2;  // a lone 0 keeps its zero in base 16
+
+using WordBuffer = ShortString<kLongestWord>;  // upper-case form of the word being examined
+
+int OperandEnd = 1;  // start of the closing texts of HIGH and LOW (just behind the text while none)
+
+// A radix letter, after the digits or before a quote, and what it becomes.
+struct RadixLetter {
+  char letter;
+  int radix;
+  std::string_view prefix;  // the CALM prefix, quote included
+};
+
+constexpr RadixLetter kRadixLetters[] = {
+    {'B', kBinary, "2'"}, {'O', kOctal, "8'"},  {'Q', kOctal, "8'"},
+    {'D', kDecimal, "10'"}, {'H', kHex, "16'"}, {'X', kHex, "16'"},
+};
+
+// How an operator word is rewritten.
+enum class OperatorForm {
+  kParenthesised,  // the word becomes "(" and the closing text goes behind the operand
+  kReplaced,       // the word gives way to the new text
+  kDotted,         // a point on either side of the word, its letters untouched
+};
+
+struct OperatorWord {
+  std::string_view name;
+  OperatorForm form;
+  std::string_view text;  // closing text or new text
+};
+
+constexpr OperatorWord kOperatorWords[] = {
+    {"HIGH", OperatorForm::kParenthesised, ") SHR 8"},
+    {"LOW", OperatorForm::kParenthesised, ") AND H'FF"},
+    {"SHL", OperatorForm::kReplaced, ".SL."},
+    {"SHR", OperatorForm::kReplaced, ".SR."},
+    {"MOD", OperatorForm::kDotted, ""},
+    {"NOT", OperatorForm::kDotted, ""},
+    {"AND", OperatorForm::kDotted, ""},
+    {"XOR", OperatorForm::kDotted, ""},
+    {"OR", OperatorForm::kDotted, ""},
+};
+
+// --- Character classes ---------------------------------------------------
+
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool IsAlphanumeric(char c) { return IsDecimalDigit(c) || IsUpperLetter(c) || IsLowerLetter(c); }
+bool IsWordChar(char c) { return IsDecimalDigit(c) || IsUpperLetter(c) || c == '?' || c == '_'; }
+bool IsBlank(char c) { return c == kBlank || c == kTab; }
+
+// Value of a digit 0 to 9 or A to F (upper case only); kNoDigit for any other.
+int DigitValue(char c) {
+  if (IsDecimalDigit(c)) return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return kNoDigit;
+}
+
+bool IsHexDigit(char c) { return DigitValue(c) < kHex; }
+bool IsSuffixFollower(char c) {
+  return IsHexDigit(c) || c == 'H' || c == 'O' || c == 'Q' || c == 'X';
+}
+
+// The radix class a digit sets: the smallest base above 2 that holds it;
+// 0 and 1 leave the class as it is.
+int RadixClassOf(int digit, int radixClass) {
+  if (digit >= kDecimal) return kHex;
+  if (digit >= kOctal) return kDecimal;
+  if (digit >= kBinary) return kOctal;
+  return radixClass;
+}
+
+const RadixLetter* FindRadixLetter(char c) {
+  for (const RadixLetter& r : kRadixLetters) {
+    if (r.letter == c) return &r;
+  }
+  return nullptr;
+}
+
+// --- Reading and editing the text ------------------------------------------
+
+// The character at a position; a position past the end reads as the sentinel.
+char Peek(const LineText& text, int pos) { return pos <= text.Length() ? text[pos] : kSentinel; }
+
+void WriteSentinel(LineText& text) { text[text.Length() + 1] = kSentinel; }
+
+// Inserts piece before pos; what is pushed past the last place is lost.
+void InsertText(LineText& text, int pos, std::string_view piece) {
+  if (pos > text.Length() + 1) return;
+  text.Insert(pos, piece);
+  if (pos > OperandEnd) return;
+  const int room = LineText::kMax + 1 - pos;
+  const int added = int(piece.size()) < room ? int(piece.size()) : room;
+  OperandEnd += added;
+  if (OperandEnd > text.Length() + 1) OperandEnd = text.Length() + 1;
+}
+
+void DeleteText(LineText& text, int pos, int count) {
+  if (pos < OperandEnd) OperandEnd -= (count < OperandEnd - pos) ? count : OperandEnd - pos;
+  text.Delete(pos, count);
+}
+
+// Puts a closing text in front of those appended before, so that the
+// operators nest as written.
+void InsertClosingText(LineText& text, std::string_view closing) {
+  text.Insert(OperandEnd, closing);
+}
+
+// --- Numbers -------------------------------------------------------------
+
+// Passes over the digits of a number from s on, with its radix class, and
+// returns the position of the character that stopped the scan. A B (binary
+// so far) or a D (decimal at most) is the radix letter behind the digits
+// unless a digit or a radix letter follows it.
+int ScanNumber(const LineText& text, int s, int& radixClass) {
+  radixClass = kBinary;
+  int p = s;
+  for (;; ++p) {
+    const char ch = Peek(text, p);
+    if (!IsHexDigit(ch)) break;
+    const bool suffixPossible = !IsSuffixFollower(Peek(text, p + 1));
+    if (ch == 'B' && radixClass == kBinary && suffixPossible) break;
+    if (ch == 'D' && radixClass <= kDecimal && suffixPossible) break;
+    radixClass = RadixClassOf(DigitValue(ch), radixClass);
+  }
+  return p;
+}
+
+// A number with a radix letter after its digits (s to p - 1, the letter at p)
+// gets the CALM prefix instead. Returns where the scan goes on.
+int TranslateNumber(LineText& text, int s) {
+  int radixClass = kBinary;
+  const int p = ScanNumber(text, s, radixClass);
+  const RadixLetter* suffix = FindRadixLetter(Peek(text, p));
+  if (suffix == nullptr || radixClass > suffix->radix) return p;
+  DeleteText(text, p, 1);
+  InsertText(text, s, suffix->prefix);
+  int resume = p + int(suffix->prefix.size());  // the character that followed the letter
+  const int firstDigit = s + int(suffix->prefix.size());
+  if (suffix->radix == kHex && p - s >= kLeadingZeroMinDigits && Peek(text, firstDigit) == '0') {
+    DeleteText(text, firstDigit, 1);
+    --resume;
+  }
+  return resume;
+}
+
+// Passes over the digits of a number written with a radix prefix, starting on
+// its quote; returns the position of the first character that is no digit.
+int ScanDigits(const LineText& text, int pos, int radix) {
+  ++pos;
+  while (pos <= text.Length() && DigitValue(UpCase(text[pos])) < radix) ++pos;
+  return pos;
+}
+
+// A radix letter at s with a quote behind it and a digit of its base after
+// the quote (H'FF): the letter becomes the CALM radix. Anything else is left
+// to the quote, which then starts a character literal.
+int TranslatePrefixedNumber(LineText& text, int s) {
+  const RadixLetter* letter = FindRadixLetter(text[s]);
+  if (letter == nullptr || DigitValue(UpCase(Peek(text, s + 2))) >= letter->radix) return s + 1;
+  // the quote is there already
+  const std::string_view base = letter->prefix.substr(0, letter->prefix.size() - 1);
+  DeleteText(text, s, 1);
+  InsertText(text, s, base);
+  return ScanDigits(text, s + int(base.size()), letter->radix);
+}
+
+// --- Character literals --------------------------------------------------
+
+// 'c' becomes "c", a double quote inside is doubled. A missing closing quote
+// is supplied, so that the character behind the literal stays.
+int TranslateLiteral(LineText& text, int s) {
+  text[s] = kDoubleQuote;
+  if (Peek(text, s + 2) == kQuote) {
+    text[s + 2] = kDoubleQuote;
+  } else if (s + 1 <= text.Length()) {  // a character, but no closing quote
+    InsertText(text, s + 2, kDoubleQuoteText);
+  }
+  if (Peek(text, s + 1) != kDoubleQuote) return s + 3;
+  InsertText(text, s + 2, kDoubleQuoteText);
+  return s + 4;
+}
+
+// --- Words ---------------------------------------------------------------
+
+// Collects the upper-case form of the word from s on; returns the position
+// just behind it.
+int CollectWord(const LineText& text, int s, WordBuffer& word) {
+  word.Clear();
+  int p = s;
+  while (IsWordChar(UpCase(Peek(text, p)))) {
+    word.Append(UpCase(text[p]));  // a longer word is cut; no operator name is that long
+    ++p;
+  }
+  return p;
+}
+
+const OperatorWord* FindOperator(const WordBuffer& word) {
+  for (const OperatorWord& op : kOperatorWords) {
+    if (word == op.name) return &op;
+  }
+  return nullptr;
+}
+
+// Rewrites the operator word at s; returns where the scan goes on.
+int RewriteOperator(LineText& text, int s, const OperatorWord& op) {
+  const int nameLength = int(op.name.size());
+  switch (op.form) {
+    case OperatorForm::kParenthesised:
+      DeleteText(text, s, nameLength - 1);
+      text[s] = '(';
+      InsertClosingText(text, op.text);
+      return s + 1;
+    case OperatorForm::kReplaced:
+      DeleteText(text, s, nameLength);
+      InsertText(text, s, op.text);
+      return s + int(op.text.size());
+    case OperatorForm::kDotted:
+      InsertText(text, s, ".");
+      InsertText(text, s + 1 + nameLength, ".");
+      return s + nameLength + 2;
+  }
+  return s + nameLength;
+}
+
+// A name passes whole; an operator word becomes its CALM form.
+int TranslateWord(LineText& text, int s) {
+  WordBuffer word;
+  const int p = CollectWord(text, s, word);
+  const OperatorWord* op = FindOperator(word);
+  return op == nullptr ? p : RewriteOperator(text, s, *op);
+}
+
+// --- Location counter ----------------------------------------------------
+
+// An asterisk is a multiplication sign when an operand stands before it:
+// the nearest character that is not blank ends a name, a number, a literal
+// or a parenthesised part.
+bool FollowsOperand(const LineText& text, int s) {
+  int p = s - 1;
+  while (p >= 1 && IsBlank(text[p])) --p;
+  if (p < 1) return false;
+  const char c = text[p];
+  return IsAlphanumeric(c) || c == '?' || c == '_' || c == ')' || c == kQuote || c == kDoubleQuote;
+}
+
+int TranslateLocationCounter(LineText& text, int s) {
+  if (IsAlphanumeric(Peek(text, s + 1)) || FollowsOperand(text, s)) return s + 1;
+  text[s] = 'A';
+  InsertText(text, s + 1, "PC");
+  return s + 3;
+}
+
+// --- Main loop -----------------------------------------------------------
+
+// Translates the token that starts at s; returns where the next one starts.
+// A name begins with an upper-case letter and a word character, so that
+// one-letter names such as L2D are not taken for a letter and a number.
+int TranslateToken(LineText& text, int s) {
+  const char ch = text[s];
+  const char next = Peek(text, s + 1);
+  if (IsDecimalDigit(ch)) return TranslateNumber(text, s);
+  if (ch == kQuote) return TranslateLiteral(text, s);
+  if (IsUpperLetter(ch) && IsWordChar(next)) return TranslateWord(text, s);
+  if (ch == kAsterisk) return TranslateLocationCounter(text, s);
+  if (next == kQuote) return TranslatePrefixedNumber(text, s);
+  return s + 1;
+}
+
+}  // namespace
+
+void TranslateExpression(LineText& text) {
+  if (text.Empty()) return;
+  WriteSentinel(text);
+  OperandEnd = text.Length() + 1;
+  for (int pos = 1; pos <= text.Length();) {
+    pos = TranslateToken(text, pos);
+    WriteSentinel(text);
+  }
+}
 
 }  // namespace varnoske

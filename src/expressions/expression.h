@@ -6,8 +6,10 @@
 namespace varnoske {
 
 // Rewrites the text in place in one pass from left to right: radix numbers,
-// character literals, word operators and the location counter. Leaves a CR
-// just behind the last character (not part of the text).
+// character literals, word operators and the location counter. The text
+// keeps at most 255 characters; what a rewrite pushes past is lost. Leaves a
+// CR just behind the last character (not part of the text); an empty text
+// is left alone.
 void TranslateExpression(LineText& text);
 
 }  // namespace varnoske
