@@ -1,0 +1,108 @@
+// Any bytes as a source file, through the real translation loop with the
+// files and the console held in memory. Besides the sanitizers' checks it
+// makes sure the output keeps its shape, the line count is right and a run
+// depends on nothing but its input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/files.h"
+#include "engine/loop.h"
+#include "platform/console.h"
+#include "platform/text_file.h"
+#include "source_lines.h"
+
+namespace varnoske::fuzz {
+
+namespace {
+
+constexpr std::string_view kHeader = "\t.PROC\tTLCS42";
+constexpr int kLinesPerStar = 100;
+constexpr std::size_t kLineRoom = 255;  // characters of a source line that are read
+
+struct Run {
+  std::string output;   // the output file
+  std::string console;  // what the console showed
+  long long lines = 0;
+  long long errors = 0;
+  int progress = 0;
+};
+
+// One translation as the driver starts it: fresh counters, both files open.
+Run Translate(std::string_view source, bool echo) {
+  Run run;
+  LineCount = 0;
+  ErrorCount = 0;
+  ProgressCount = 0;
+  ConsoleAtLineStart = true;
+  EchoLines = echo;
+  ConsoleCapture = &run.console;
+  OpenTextInputInMemory(InFile, source);
+  CreateTextOutputInMemory(OutFile, run.output);
+  TranslateSource();
+  CloseTextOutput(OutFile);
+  CloseTextInput(InFile);
+  ConsoleCapture = nullptr;
+  run.lines = LineCount;
+  run.errors = ErrorCount;
+  run.progress = ProgressCount;
+  return run;
+}
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+void Check(bool holds, const char* what) {
+  if (!holds) Fail(what);
+}
+
+// A run without faults shows nothing on the console but the progress
+// stars, or with the echo every line as read.
+void CheckQuietConsole(const Run& quiet, const Run& echoed, const std::vector<std::string_view>& source) {
+  if (quiet.errors != 0) return;
+  Check(quiet.console == std::string(std::size_t(quiet.lines / kLinesPerStar), '*'),
+        "a star for every hundred lines");
+  std::string echo;
+  for (std::string_view line : source) {
+    echo.append(line.substr(0, kLineRoom));
+    echo.push_back('\n');
+  }
+  Check(echoed.console == echo, "the echo shows every line as read");
+}
+
+void CheckShape(const Run& run, long long sourceLines) {
+  std::vector<std::string_view> lines;
+  Check(SplitOutputLines(run.output, lines), "every output line ends with CR LF and holds no other CR");
+  Check(!lines.empty() && lines.front() == kHeader, "the header line comes first");
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    Check(lines[i].size() <= kLongestLine || IsLongLineAllowed(lines[i]), "output line within its bound");
+  Check(run.lines == sourceLines, "LineCount equals the number of source lines");
+  Check(lines.size() >= std::size_t(sourceLines) + 1, "every source line gives an output line");
+  Check(run.errors >= 0 && run.errors <= run.lines, "at most one fault counted per line");
+  Check(run.progress == run.lines % kLinesPerStar, "ProgressCount cycles every hundred lines");
+}
+
+}  // namespace
+
+}  // namespace varnoske::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace varnoske::fuzz;
+  std::string_view source(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string_view> sourceLines = SplitSourceLines(source);
+  Run quiet = Translate(source, false);
+  CheckShape(quiet, (long long)sourceLines.size());
+  Run again = Translate(source, false);
+  Check(again.output == quiet.output && again.console == quiet.console, "the same input gives the same run");
+  Run echoed = Translate(source, true);
+  Check(echoed.output == quiet.output, "the echo does not change the output");
+  Check(echoed.errors == quiet.errors && echoed.lines == quiet.lines, "the echo does not change the counts");
+  CheckQuietConsole(quiet, echoed, sourceLines);
+  return 0;
+}
