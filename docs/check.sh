@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Checks the manual page docs/varnoske.1:
+#   1. groff renders it with every warning enabled (-ww), for print and for a
+#      terminal, without a single message;
+#   2. man -l renders it without a message, and no line of the page rendered
+#      at 80 columns is wider than that;
+#   3. it holds the sections a reader looks for;
+#   4. its examples are what the program does: the banner, the table of
+#      statements, the DATA example, the table of expressions and the marker
+#      lines are run through the program and compared with its output.
+# Fails when groff or man is missing. The program is built in build-docs;
+# set VARNOSKE to the path of a built program to use that one instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+page=docs/varnoske.1
+failures=0
+fail() {
+  echo "docs-check: FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+for tool in groff man; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "docs-check: $tool is not installed (Debian packages groff-base and man-db)" >&2
+    exit 1
+  fi
+done
+[ -f "$page" ] || { echo "docs-check: $page is missing" >&2; exit 1; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# 1. groff, all warnings on, for the print device and for a terminal.
+for device in ps utf8; do
+  if ! groff -man -ww -z -T"$device" "$page" 2>"$tmp/groff.err"; then
+    fail "groff -man -ww -z -T$device exits non-zero"
+  fi
+  if [ -s "$tmp/groff.err" ]; then
+    fail "groff -man -ww -z -T$device reports:"
+    cat "$tmp/groff.err" >&2
+  fi
+done
+
+# 2. man -l, the way a user reads the page, with all warnings on.
+if ! MANWIDTH=80 MANROFFOPT=-ww man -P cat -l "$page" >"$tmp/man.txt" 2>"$tmp/man.err"; then
+  fail "man -l exits non-zero"
+fi
+if [ -s "$tmp/man.err" ]; then
+  fail "man -l reports:"
+  cat "$tmp/man.err" >&2
+fi
+[ -s "$tmp/man.txt" ] || fail "man -l renders nothing"
+
+# Plain ASCII rendering at 80 columns, used for the width and the examples.
+groff -man -Tascii -P-c -rLL=80n "$page" 2>/dev/null | sed 's/.\x08//g' >"$tmp/page.txt"
+wide=$(awk 'length($0) > 80 { printf "  line %d: %d columns\n", NR, length($0) }' "$tmp/page.txt")
+[ -z "$wide" ] || { fail "lines wider than 80 columns:"; echo "$wide" >&2; }
+
+# 3. The sections.
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS PROMPTS "FILE NAMES" "INPUT FORMAT" \
+               "OUTPUT FORMAT" TRANSLATION DIAGNOSTICS "EXIT STATUS" EXAMPLES; do
+  grep -qx "$section" "$tmp/page.txt" || fail "section $section is missing"
+done
+for number in 2 42 46; do
+  sed -n '/^DIAGNOSTICS$/,/^EXIT STATUS$/p' "$tmp/page.txt" | grep -qE "^ +$number +[A-Z]" ||
+    fail "error $number is not described under DIAGNOSTICS"
+done
+
+# 4. The examples against the program.
+program=${VARNOSKE:-}
+if [ -z "$program" ]; then
+  generator=()
+  command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+  if ! { cmake -S . -B build-docs "${generator[@]}" -DVARNOSKE_TESTS=OFF &&
+         cmake --build build-docs --target varnoske; } >"$tmp/build.log" 2>&1; then
+    cat "$tmp/build.log" >&2
+    echo "docs-check: the program does not build" >&2
+    exit 1
+  fi
+  program=$PWD/build-docs/varnoske
+fi
+[ -x "$program" ] || { echo "docs-check: no program at $program" >&2; exit 1; }
+
+# The n-th example (.EX ... .EE) of a section of the page, rendered as plain
+# text without its indent.
+example() {  # section heading, n
+  awk -v section="$1" -v n="$2" '
+    /^\.SH / { inside = ($0 == ".SH " section || $0 == ".SH \"" section "\"") }
+    inside && /^\.EX/ { count++; if (count == n) { taking = 1; next } }
+    taking && /^\.EE/ { exit }
+    taking { print }' "$page" >"$tmp/example.roff"
+  [ -s "$tmp/example.roff" ] || return 0
+  { printf '.TH X 1\n.EX\n@@begin\n'; cat "$tmp/example.roff"; printf '@@end\n.EE\n'; } |
+    groff -man -Tascii -P-c 2>/dev/null | sed 's/.\x08//g' |
+    awk '/^ *@@end$/ { exit }
+         taking { print substr($0, indent + 1) }
+         /^ *@@begin$/ { taking = 1; indent = index($0, "@") - 1 }'
+}
+
+# Runs the program on the given source lines (CR LF added) in a fresh folder;
+# leaves the output lines after the header in $tmp/run/out.txt (CR removed)
+# and the console in $tmp/run/console.txt.
+translate() {
+  rm -rf "$tmp/run"
+  mkdir "$tmp/run"
+  sed 's/$/\r/' >"$tmp/run/example.inp"
+  if ! (cd "$tmp/run" && "$program" example.inp example.out </dev/null >console.txt 2>&1); then
+    fail "the program exits non-zero on the examples"
+    cat "$tmp/run/console.txt" >&2
+  fi
+  if [ -f "$tmp/run/EXAMPLE.OUT" ]; then
+    tail -n +2 "$tmp/run/EXAMPLE.OUT" | tr -d '\r' >"$tmp/run/out.txt"
+  else
+    : >"$tmp/run/out.txt"
+    fail "the program wrote no output file"
+  fi
+}
+
+# Output lines with every run of blanks and TABs made one blank, as the
+# tables of the page show them.
+squeeze() { sed -e 's/[[:blank:]][[:blank:]]*/ /g' -e 's/^ //' -e 's/ $//'; }
+
+compare() {  # name, expected file, actual file
+  if ! diff -u "$2" "$3" >"$tmp/diff.txt"; then
+    fail "$1: the page and the program differ (- page, + program):"
+    cat "$tmp/diff.txt" >&2
+  fi
+}
+
+# A table of two columns: the source on the left, every output line on the
+# right; a row whose left column is empty continues the output of the row above.
+check_statement_table() {  # name, block file
+  local name=$1 block=$2
+  [ -s "$block" ] || { fail "$name: example block not found"; return; }
+  awk '{ if ($0 !~ /^ /) { split($0, f, /  +/); print f[1] } }' "$block" >"$tmp/src.txt"
+  sed -E 's/^[^ ]+( [^ ]+)* {2,}//' "$block" | squeeze >"$tmp/expected.txt"
+  translate <"$tmp/src.txt"
+  squeeze <"$tmp/run/out.txt" >"$tmp/actual.txt"
+  compare "$name" "$tmp/expected.txt" "$tmp/actual.txt"
+}
+
+
+example TRANSLATION 1 >"$tmp/statements.txt"
+check_statement_table "table of statements" "$tmp/statements.txt"
+
+example TRANSLATION 2 >"$tmp/data.txt"
+check_statement_table "DATA example" "$tmp/data.txt"
+
+# The table of expressions: pairs of columns, each pair an expression and its
+# translation; each is run as the expression of an EQU statement.
+example TRANSLATION 3 >"$tmp/expressions.txt"
+if [ -s "$tmp/expressions.txt" ]; then
+  awk '{ n = split($0, f, /  +/); for (i = 1; i < n; i += 2) print f[i] "\t" f[i + 1] }' \
+    "$tmp/expressions.txt" >"$tmp/pairs.txt"
+  cut -f1 "$tmp/pairs.txt" | sed 's/^/Z EQU /' >"$tmp/src.txt"
+  cut -f2 "$tmp/pairs.txt" | sed 's/^/Z = /' >"$tmp/expected.txt"
+  translate <"$tmp/src.txt"
+  cp "$tmp/run/out.txt" "$tmp/actual.txt"
+  compare "table of expressions" "$tmp/expected.txt" "$tmp/actual.txt"
+else
+  fail "table of expressions not found"
+fi
+
+# The marker lines shown for the source line " LD A B".
+printf ' LD A B\n' | translate
+example DIAGNOSTICS 1 >"$tmp/expected.txt"
+awk 'shown { print } /^Output filename: / { shown = 1 }' "$tmp/run/console.txt" |
+  sed -n '1,2p' >"$tmp/actual.txt"
+compare "marker lines on the console" "$tmp/expected.txt" "$tmp/actual.txt"
+example DIAGNOSTICS 2 >"$tmp/expected.txt"
+compare "marker lines in the output" "$tmp/expected.txt" "$tmp/run/out.txt"
+
+# The banner lines shown on the page.
+example DESCRIPTION 1 >"$tmp/banner.txt"
+[ -s "$tmp/banner.txt" ] || fail "banner example not found"
+while IFS= read -r line; do
+  grep -qxF -- "$line" "$tmp/run/console.txt" || fail "banner line not written by the program: $line"
+done <"$tmp/banner.txt"
+
+if [ "$failures" -ne 0 ]; then
+  echo "docs-check: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "docs-check: the manual page renders cleanly and its examples match the program"
