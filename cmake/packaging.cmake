@@ -1,1 +1,66 @@
 # Installation and packaging rules.
+#
+#   cmake --install build --prefix P   puts P/bin/varnoske and P/share/man/man1/varnoske.1
+#   cpack --config build/CPackConfig.cmake   builds varnoske_<version>_<arch>.deb
+#
+# Only the program and its manual page are installed; the library, the tests,
+# the fuzz targets and the benchmarks stay in the build folder.
+
+include(GNUInstallDirs)
+
+install(TARGETS varnoske
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/varnoske.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(VARNOSKE_MAINTAINER "VARNOSKE maintainers <maintainers@users.noreply.c-seed-b28f7bbc.example>"
+    CACHE STRING "Maintainer written into the Debian package")
+
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "varnoske")
+set(CPACK_PACKAGE_VENDOR "VARNOSKE maintainers")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "${VARNOSKE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The long description, one line each (Debian wants lines under 80 columns).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "varnoske rewrites an assembler source for the Toshiba TLCS-42 four-bit"
+  "microcontrollers, written in the manufacturer's notation, into the same"
+  "program in CALM notation, line by line: mnemonics and directives, operand"
+  "order, register and memory operand names, numbers, character literals,"
+  "word operators and the location counter. Labels, comments and spacing"
+  "pass through. It is a source translator, not an assembler.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+
+set(CPACK_DEBIAN_PACKAGE_NAME "varnoske")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARNOSKE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION "devel")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+# The dependencies (libc, libstdc++, libgcc) are computed by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# Debian wants manual pages compressed: after CPack's staging install, and for
+# the .deb only, the page is gzipped (cmake --install leaves it as it is).
+set(VARNOSKE_COMPRESS_MAN_PAGE "${CMAKE_CURRENT_BINARY_DIR}/varnoske_compress_man_page.cmake")
+file(WRITE "${VARNOSKE_COMPRESS_MAN_PAGE}" [=[
+if(CPACK_GENERATOR STREQUAL "DEB")
+  file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/varnoske.1")
+  if(NOT pages)
+    message(FATAL_ERROR "varnoske.1 not found in ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+  endif()
+  foreach(page IN LISTS pages)
+    execute_process(COMMAND gzip -9nf "${page}" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "gzip ${page} failed")
+    endif()
+  endforeach()
+endif()
+]=])
+set(CPACK_PRE_BUILD_SCRIPTS "${VARNOSKE_COMPRESS_MAN_PAGE}")
+
+# No source package: the repository is the source.
+set(CPACK_SOURCE_GENERATOR "")
+
+include(CPack)
