@@ -1,14 +1,17 @@
 // The I/O floor: the translator's read-cut-write loop with the translation
 // left out. It opens the files as the program does, writes the header line,
 // then reads every line into the line buffer, cuts and closes it as the loop
-// does, and writes it back unchanged. What the translator takes beyond this
-// program's time is the cost of translating.
-// Usage: varnoske_io_floor INPUT OUTPUT; prints "lines <n>".
+// does, shows a progress star every hundred lines, and writes the line back
+// unchanged. What the translator takes beyond this program's time is the
+// cost of translating.
+// Usage: varnoske_io_floor INPUT OUTPUT; prints the stars and "lines <n>".
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/scanner.h"
+#include "platform/console.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -20,6 +23,7 @@ varnoske::TextOutput output;
 
 int main(int argc, char** argv) {
   using namespace varnoske;
+  ConsoleStart();
   if (argc != 3) {
     std::fputs("usage: varnoske_io_floor INPUT OUTPUT\n", stderr);
     return 2;
@@ -35,10 +39,16 @@ int main(int argc, char** argv) {
   WriteText(output, "\t.PROC\tTLCS42");
   WriteLineEnd(output);
   long long lines = 0;
+  int sinceStar = 0;
   while (!AtEndOfText(input)) {
     ReadTextLine(input, SourceLine);
     CloseSourceLine();
     ++lines;
+    if (++sinceStar == 100) {
+      sinceStar = 0;
+      ConsoleWriteChar('*');
+      ConsoleFlush();
+    }
     std::string_view text = SourceLine.View();
     text.remove_suffix(1);  // the sentinel
     WriteText(output, text);
@@ -49,6 +59,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s: %s\n", argv[2], std::strerror(err));
     return 1;
   }
-  std::printf("lines %lld\n", lines);
+  ConsoleWriteLineEnd();
+  ConsoleWrite("lines " + std::to_string(lines));
+  ConsoleWriteLineEnd();
+  ConsoleFlush();
   return 0;
 }
