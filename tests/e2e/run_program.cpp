@@ -59,52 +59,107 @@ std::string ReadAll(int fd) {
   return text;
 }
 
+// The command line that starts the program: the wrapper's words, if any,
+// then the program and its arguments.
+std::vector<std::string> CommandLine(const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("VARNOSKE_TEST_WRAPPER")) {
+    std::istringstream split(wrapper);
+    for (std::string word; split >> word;) words.push_back(word);
+  }
+  words.push_back(VARNOSKE_PROGRAM);
+  words.insert(words.end(), args.begin(), args.end());
+  return words;
+}
+
+// Puts the descriptor at target, or closes target when fd is negative.
+void Redirect(int fd, int target) {
+  if (fd < 0) {
+    close(target);
+    return;
+  }
+  if (fd != target) {
+    dup2(fd, target);
+    close(fd);
+  }
+}
+
+// The child's side: descriptors in place, then the program.
+[[noreturn]] void StartProgram(const std::string& dir, const std::vector<std::string>& words, int in,
+                               int out, int err) {
+  if (chdir(dir.c_str()) != 0) _exit(127);
+  Redirect(in, 0);
+  Redirect(out, 1);
+  Redirect(err, 2);
+  std::vector<std::string> copies(words);
+  std::vector<char*> argv;
+  for (std::string& w : copies) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+// A descriptor for the program's standard output; the path is set when the
+// output goes to a file. A broken pipe keeps only its writing end.
+int OpenStandardOutput(StandardOutput kind, const std::string& outPath) {
+  switch (kind) {
+    case StandardOutput::kFile:
+      return open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    case StandardOutput::kClosed:
+      return -1;
+    case StandardOutput::kBrokenPipe: {
+      int ends[2];
+      if (pipe(ends) != 0) return -1;
+      close(ends[0]);
+      return ends[1];
+    }
+  }
+  return -1;
+}
+
+std::string ReadFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "";
+  std::string text = ReadAll(fd);
+  close(fd);
+  unlink(path.c_str());
+  return text;
+}
+
 }  // namespace
 
-RunResult RunProgram(const std::string& dir, const std::vector<std::string>& args,
-                     const std::string& input, bool closeStdin) {
+RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args,
+                         const RunSetup& setup) {
   // Standard input comes from a file, so a large input never blocks.
   std::string inPath = dir + "/.stdin";
-  std::ofstream(inPath, std::ios::binary) << input;
+  std::ofstream(inPath, std::ios::binary) << setup.input;
   std::string outPath = dir + "/.stdout";
   std::string errPath = dir + "/.stderr";
+  int in = setup.closeStdin ? -1 : open(inPath.c_str(), O_RDONLY);
+  int out = OpenStandardOutput(setup.output, outPath);
+  int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> words = CommandLine(args);
   pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int in = open(inPath.c_str(), O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    close(in);
-    close(out);
-    close(err);
-    if (closeStdin) close(0);
-    std::vector<char*> argv;
-    std::string program = VARNOSKE_PROGRAM;
-    argv.push_back(program.data());
-    std::vector<std::string> copies(args);
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  if (pid == 0) StartProgram(dir, words, in, out, err);
+  for (int fd : {in, out, err})
+    if (fd >= 0) close(fd);
   RunResult result;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  int out = open(outPath.c_str(), O_RDONLY);
-  result.out = ReadAll(out);
-  close(out);
-  int err = open(errPath.c_str(), O_RDONLY);
-  result.err = ReadAll(err);
-  close(err);
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
   unlink(inPath.c_str());
-  unlink(outPath.c_str());
-  unlink(errPath.c_str());
   return result;
+}
+
+RunResult RunProgram(const std::string& dir, const std::vector<std::string>& args,
+                     const std::string& input, bool closeStdin) {
+  RunSetup setup;
+  setup.input = input;
+  setup.closeStdin = closeStdin;
+  return RunProgramWith(dir, args, setup);
 }
 
 }  // namespace varnoske::e2e

@@ -34,6 +34,27 @@ class TempDir {
 RunResult RunProgram(const std::string& dir, const std::vector<std::string>& args,
                      const std::string& input = "", bool closeStdin = false);
 
+// Where the program's standard output goes.
+enum class StandardOutput {
+  kFile,        // a file, collected in RunResult::out
+  kClosed,      // descriptor 1 closed
+  kBrokenPipe,  // a pipe whose reading end is closed
+};
+
+struct RunSetup {
+  std::string input;                              // fed to standard input
+  bool closeStdin = false;                        // descriptor 0 closed instead
+  StandardOutput output = StandardOutput::kFile;  // where standard output goes
+};
+
+// Runs the program in folder dir as the setup says.
+RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args,
+                         const RunSetup& setup);
+
+// When the environment variable VARNOSKE_TEST_WRAPPER holds a command (words
+// separated by blanks, such as a valgrind call), every run starts the program
+// through it.
+
 // The banner every run starts with.
 extern const std::string kBanner;
 // The header line every output file starts with.

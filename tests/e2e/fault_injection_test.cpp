@@ -1,0 +1,291 @@
+// The program under hostile conditions: files and consoles that fail, and
+// sources nobody would write by hand. Whatever happens, nothing may be lost
+// silently: the exit code and the console tell what became of the run.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e/run_program.h"
+
+namespace varnoske::e2e {
+namespace {
+
+const std::string kInputPrompt = "Input filename (.INP):  ";
+const std::string kOutputPrompt = "Output filename (.OUT): ";
+const std::string kConfirmed = "Input filename:  A.INP\nOutput filename: B.OUT\n";
+
+std::string Summary(long long lines, long long errors) {
+  return "\nSource lines / errors: " + std::to_string(lines) + " / " + std::to_string(errors) + "\n";
+}
+
+std::string Repeat(const std::string& text, int count) {
+  std::string all;
+  all.reserve(text.size() * std::size_t(count));
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
+// ---- Files that cannot be opened, created or written ----------------------
+
+struct FileFaultCase {
+  const char* what;
+  void (*prepare)(const TempDir& dir);  // lays out the folder after A.INP is written
+  std::vector<std::string> args;
+  std::string console;  // after the banner
+  int exitCode;
+  std::string err;      // standard error
+};
+
+void NoPreparation(const TempDir&) {}
+void InputIsAFolder(const TempDir& dir) { mkdir(dir.File("C.INP").c_str(), 0755); }
+void OutputOnAFullDisk(const TempDir& dir) { symlink("/dev/full", dir.File("B.OUT").c_str()); }
+
+TEST(FaultInjection, FilesThatFail) {
+  const FileFaultCase cases[] = {
+      {"an input that is a folder", InputIsAFolder, {"c", "b"},
+       "Cannot open C.INP\n" + kInputPrompt, EISDIR, ""},
+      {"an output folder that does not exist", NoPreparation, {"a", "nowhere/b"},
+       "Cannot create NOWHERE/B.OUT\n" + kOutputPrompt, ENOENT, ""},
+      {"an output on a full disk, found at the close", OutputOnAFullDisk, {"a", "b"},
+       kConfirmed + Summary(1, 0) + "Cannot close output\n", ENOSPC, ""},
+  };
+  for (const FileFaultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("A.INP", "; x\r\n");
+    c.prepare(dir);
+    RunResult r = RunProgram(dir.Path(), c.args);  // the prompt then meets the end of the input
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(FaultInjection, AFullDiskStopsTheRunAtOnce) {
+  TempDir dir;
+  // Text lines of DATA statements, written by the list translation itself,
+  // fill the output buffer long before the end.
+  dir.Write("A.INP", Repeat("MSG:\tDATA\t'a text line that goes out on its own'\r\n", 20000));
+  OutputOnAFullDisk(dir);
+  RunResult r = RunProgram(dir.Path(), {"a", "b", "/d"});
+  EXPECT_EQ(r.exitCode, ENOSPC);
+  EXPECT_EQ(r.err, "varnoske: I/O error 28 writing B.OUT: No space left on device\n");
+  EXPECT_EQ(r.out.find("Source lines"), std::string::npos);
+  EXPECT_EQ(r.out.rfind(kBanner + kConfirmed + "MSG:\tDATA\t'a text", 0), 0u);  // the echo had begun
+}
+
+TEST(FaultInjection, AnUnreadableInput) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads any file";
+  TempDir dir;
+  dir.Write("A.INP", "; x\r\n");
+  ASSERT_EQ(chmod(dir.File("A.INP").c_str(), 0), 0);
+  RunResult r = RunProgram(dir.Path(), {"a", "b"});
+  EXPECT_EQ(r.exitCode, EACCES);
+  EXPECT_EQ(r.out, kBanner + "Cannot open A.INP\n" + kInputPrompt);
+  EXPECT_FALSE(dir.Exists("B.OUT"));
+}
+
+// ---- A console that fails -------------------------------------------------
+
+struct ConsoleFaultCase {
+  const char* what;
+  std::vector<std::string> args;
+  RunSetup setup;
+  int exitCode;
+  std::string err;
+  bool translated;  // B.OUT was written in full
+};
+
+TEST(FaultInjection, AConsoleThatFails) {
+  const std::string badOutput = "varnoske: I/O error 9 writing the console: Bad file descriptor\n";
+  const std::string brokenPipe = "varnoske: I/O error 32 writing the console: Broken pipe\n";
+  const std::string badInput = "varnoske: I/O error 9 reading the console: Bad file descriptor\n";
+  const ConsoleFaultCase cases[] = {
+      // The banner waits in the buffer until the end, so the translation is done.
+      {"output closed, names given", {"a", "b"}, {"", false, StandardOutput::kClosed}, EBADF, badOutput, true},
+      {"output closed, at the prompt", {}, {"a\nb\n", false, StandardOutput::kClosed}, EBADF, badOutput, false},
+      {"broken pipe, names given", {"a", "b"}, {"", false, StandardOutput::kBrokenPipe}, EPIPE, brokenPipe, true},
+      {"broken pipe, at the prompt", {}, {"a\nb\n", false, StandardOutput::kBrokenPipe}, EPIPE, brokenPipe, false},
+      {"input closed, at the prompt", {}, {"", true, StandardOutput::kFile}, EBADF, badInput, false},
+      {"input closed, at the second prompt", {"a"}, {"", true, StandardOutput::kFile}, EBADF, badInput, false},
+  };
+  for (const ConsoleFaultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("A.INP", "; x\r\n");
+    RunResult r = RunProgramWith(dir.Path(), c.args, c.setup);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err, c.err);
+    if (c.translated) {
+      EXPECT_EQ(dir.Read("B.OUT"), kHeader + "; x\r\n");
+    } else {
+      EXPECT_FALSE(dir.Exists("B.OUT"));
+    }
+  }
+}
+
+TEST(FaultInjection, ProgressStarsIntoABrokenPipe) {
+  TempDir dir;
+  dir.Write("A.INP", Repeat(";\r\n", 1000));
+  RunResult r = RunProgramWith(dir.Path(), {"a", "b"}, {"", false, StandardOutput::kBrokenPipe});
+  EXPECT_EQ(r.exitCode, EPIPE);  // the first star is flushed at line 100
+  EXPECT_EQ(r.err, "varnoske: I/O error 32 writing the console: Broken pipe\n");
+}
+
+struct ExhaustedInputCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string input;    // what standard input holds before its end
+  std::string console;  // after the banner
+  int exitCode;
+};
+
+TEST(FaultInjection, InputExhaustedAtAPrompt) {
+  const ExhaustedInputCase cases[] = {
+      {"at the first prompt", {}, "", kInputPrompt, 0},
+      {"at the second prompt", {}, "a\n", kInputPrompt + kOutputPrompt, 0},
+      {"within a reply without its line end", {}, "zz", kInputPrompt + "Cannot open zz.INP\n" + kInputPrompt,
+       ENOENT},
+      {"after a missing input", {"missing", "b"}, "", "Cannot open MISSING.INP\n" + kInputPrompt, ENOENT},
+  };
+  for (const ExhaustedInputCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("A.INP", "; x\r\n");
+    RunResult r = RunProgram(dir.Path(), c.args, c.input);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(dir.Exists("B.OUT"));
+  }
+}
+
+// ---- Sources nobody writes by hand ----------------------------------------
+
+// Runs a source from A.INP into B.OUT with the given arguments; checks that
+// the run ended well and returns it.
+RunResult Translate(const TempDir& dir, const std::string& source, std::vector<std::string> args = {"a", "b"}) {
+  dir.Write("A.INP", source);
+  RunResult r = RunProgram(dir.Path(), args);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  return r;
+}
+
+struct LineEndCase {
+  const char* what;
+  std::string source;
+  std::string output;  // after the header
+  long long lines;
+};
+
+TEST(FaultInjection, LineEnds) {
+  const LineEndCase cases[] = {
+      {"only a Ctrl-Z", "\x1a", "", 0},
+      {"Ctrl-Z, then more", "\x1a; never read\r\n", "", 0},
+      {"a CR alone", "\r", "\r\n", 1},
+      {"CR CR LF", "\r\r\n", "\r\n\r\n", 2},
+      {"an LF inside a comment", ";\n\r", ";\n\r\n", 1},
+      {"CRs only", "\r\r\r\r\r", "\r\n\r\n\r\n\r\n\r\n", 5},
+  };
+  for (const LineEndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RunResult r = Translate(dir, c.source);
+    EXPECT_EQ(r.out, kBanner + kConfirmed + Summary(c.lines, 0));
+    EXPECT_EQ(dir.Read("B.OUT"), kHeader + c.output);
+  }
+}
+
+TEST(FaultInjection, ATenMegabyteLine) {
+  const std::string huge = ";" + std::string(10 << 20, 'x');
+  struct Case {
+    const char* what;
+    std::string source, output;
+  } cases[] = {
+      {"with its line end", huge + "\r\n\tNOP\r\n", huge.substr(0, 254) + "\r\n\tNOP\r\n"},
+      {"at the physical end", huge, huge.substr(0, 254) + "\r\n"},
+      {"with Ctrl-Z behind", huge + "\x1a\tNOP\r\n", huge.substr(0, 254) + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Translate(dir, c.source);
+    EXPECT_EQ(dir.Read("B.OUT"), kHeader + c.output);
+  }
+}
+
+TEST(FaultInjection, ATenMegabyteLineOfStatementText) {
+  TempDir dir;
+  // No comment protects it: the 254 characters kept are translated, and the
+  // longer operand field pushes the last commas out of the line.
+  std::string line = "\tLD\tA,@HL" + std::string(10 << 20, ',');
+  RunResult r = Translate(dir, line + "\r\n", {"a", "b", "/d"});
+  std::string kept = "\tMOVE\t{HL},A" + std::string(254 - 12, ',');
+  std::string caret = "\t    \t      ^ 46";
+  EXPECT_EQ(dir.Read("B.OUT"), kHeader + kept + "\r\n" + caret + "\r\n");
+  EXPECT_EQ(r.out, kBanner + kConfirmed + line.substr(0, 255) + "\n" + kept + "\n" + caret + "\n" + Summary(1, 1));
+}
+
+TEST(FaultInjection, TwoHundredThousandLines) {
+  TempDir dir;
+  // Every thousandth line holds a fault.
+  std::string block = Repeat("LOOP:\tLD\tA,@HL ; load\r\n", 999) + "\tLD\tA B\r\n";
+  std::string caret = "\t    \t  ^ 42";
+  std::string translated = Repeat("LOOP:\tMOVE\t{HL},A ; load\r\n", 999) + "\tMOVE\tB,A\r\n" + caret + "\r\n";
+  RunResult r = Translate(dir, Repeat(block, 200));
+  EXPECT_EQ(dir.Read("B.OUT"), kHeader + Repeat(translated, 200));
+  // Ten stars, the last for the faulty line itself, then its report.
+  std::string console = Repeat(std::string(10, '*') + "\n\tMOVE\tA B\n" + caret + "\n", 200);
+  EXPECT_EQ(r.out, kBanner + kConfirmed + console + Summary(200000, 200));
+}
+
+// The bytes that end a line or the input have cases of their own.
+bool EndsLineOrInput(int byte) { return byte == '\r' || byte == '\x1a'; }
+
+TEST(FaultInjection, EveryByteInACommentAndAString) {
+  std::string source;
+  std::string output;
+  for (int b = 0; b < 256; ++b) {
+    if (EndsLineOrInput(b)) continue;
+    const std::string byte(1, char(b));
+    source += "; <" + byte + ">\r\n";
+    output += "; <" + byte + ">\r\n";
+    if (b == '\'') continue;  // a quote would end the string
+    source += "\tDATA\t'<" + byte + ">'\r\n";
+    output += "\t.ASCII\t\"<" + byte + (b == '"' ? byte : "") + ">\"\r\n";
+  }
+  TempDir dir;
+  Translate(dir, source);
+  EXPECT_EQ(dir.Read("B.OUT"), kHeader + output);
+}
+
+TEST(FaultInjection, EveryByteInEveryPlaceOfAStatement) {
+  const std::string statement = "LOOP:\tLD\tA,'x' ; y";
+  std::string source;
+  long long lines = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (EndsLineOrInput(b)) continue;
+    for (std::size_t at = 0; at <= statement.size(); ++at, ++lines)
+      source += statement.substr(0, at) + char(b) + statement.substr(at) + "\r\n";
+  }
+  TempDir dir;
+  RunResult first = Translate(dir, source);
+  std::string output = dir.Read("B.OUT");
+  EXPECT_NE(first.out.find("Source lines / errors: " + std::to_string(lines) + " / "), std::string::npos);
+  ASSERT_EQ(output.rfind(kHeader, 0), 0u);
+  EXPECT_EQ(output.substr(output.size() - 2), "\r\n");
+  std::size_t outputLines = 0;
+  for (std::size_t at = output.find("\r\n"); at != std::string::npos; at = output.find("\r\n", at + 2))
+    ++outputLines;
+  EXPECT_GE(outputLines, std::size_t(lines) + 1);
+  RunResult second = Translate(dir, source);
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(dir.Read("B.OUT"), output);
+}
+
+}  // namespace
+}  // namespace varnoske::e2e
