@@ -51,9 +51,14 @@ int WriteHeld(TextOutput& file) {
   return err;
 }
 
+// A name typed at a prompt may hold a NUL byte, which no file name can: the
+// system would take the name as cut there, another file than the one named.
+bool HoldsNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+
 }  // namespace
 
 int OpenTextInput(TextInput& file, std::string_view name) {
+  if (HoldsNul(name)) return EINVAL;
   std::string path(name);
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
@@ -112,6 +117,7 @@ int CloseTextInput(TextInput& file) {
 }
 
 int CreateTextOutput(TextOutput& file, std::string_view name, const TextInput* notThis) {
+  if (HoldsNul(name)) return EINVAL;
   std::string path = ResolveDosName(name);
   struct stat target, input;
   if (notThis != nullptr && notThis->fd >= 0 && stat(path.c_str(), &target) == 0 &&

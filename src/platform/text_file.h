@@ -33,7 +33,7 @@ struct TextOutput {
 };
 
 // Opens an existing file (see ResolveDosName); 0 or the error number. A
-// directory is refused with EISDIR.
+// directory is refused with EISDIR, a name holding a NUL byte with EINVAL.
 int OpenTextInput(TextInput& file, std::string_view name);
 // Reads from bytes held in memory, which must outlive the reading.
 void OpenTextInputInMemory(TextInput& file, std::string_view bytes);
@@ -46,7 +46,7 @@ int CloseTextInput(TextInput& file);
 
 // Creates a file, replacing an existing one (see ResolveDosName); 0 or the
 // error number. A name that resolves to the file open in notThis (same device
-// and inode) is refused with EEXIST.
+// and inode) is refused with EEXIST, a name holding a NUL byte with EINVAL.
 int CreateTextOutput(TextOutput& file, std::string_view name, const TextInput* notThis);
 // Collects the text in a string instead of a file.
 void CreateTextOutputInMemory(TextOutput& file, std::string& sink);

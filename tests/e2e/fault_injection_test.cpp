@@ -88,6 +88,35 @@ TEST(FaultInjection, AnUnreadableInput) {
   EXPECT_FALSE(dir.Exists("B.OUT"));
 }
 
+struct ExhaustedInputCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string input;    // what standard input holds before its end
+  std::string console;  // after the banner
+  int exitCode;
+};
+
+// A reply may hold any byte, but no file name holds a NUL: taking the name as
+// cut there would open or replace another file than the one named.
+TEST(FaultInjection, ANulByteInATypedName) {
+  const std::string nul(1, '\0');
+  const ExhaustedInputCase cases[] = {
+      {"input name", {}, "A.INP" + nul + "X\n", kInputPrompt + "Cannot open A.INP" + nul + "X\n" + kInputPrompt,
+       EINVAL},
+      {"output name", {"a"}, "B.OUT" + nul + "X\n",
+       kOutputPrompt + "Cannot create B.OUT" + nul + "X\n" + kOutputPrompt, EINVAL},
+  };
+  for (const ExhaustedInputCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("A.INP", "; x\r\n");
+    RunResult r = RunProgram(dir.Path(), c.args, c.input);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_FALSE(dir.Exists("B.OUT"));
+  }
+}
+
 // ---- A console that fails -------------------------------------------------
 
 struct ConsoleFaultCase {
@@ -134,14 +163,6 @@ TEST(FaultInjection, ProgressStarsIntoABrokenPipe) {
   EXPECT_EQ(r.exitCode, EPIPE);  // the first star is flushed at line 100
   EXPECT_EQ(r.err, "varnoske: I/O error 32 writing the console: Broken pipe\n");
 }
-
-struct ExhaustedInputCase {
-  const char* what;
-  std::vector<std::string> args;
-  std::string input;    // what standard input holds before its end
-  std::string console;  // after the banner
-  int exitCode;
-};
 
 TEST(FaultInjection, InputExhaustedAtAPrompt) {
   const ExhaustedInputCase cases[] = {
