@@ -17,8 +17,17 @@ struct ShortString {
   static_assert(Max > 0 && Max <= 255, "a short string holds at most 255 characters");
   static constexpr int kMax = Max;
 
-  int len = 0;            // number of characters held, 0..Max
-  char chars[Max + 2]{};  // chars[1..len] hold the text; chars[0] is unused
+  int len = 0;         // number of characters held, 0..Max
+  char chars[Max + 2];  // chars[1..len] hold the text; chars[0] is unused
+
+  ShortString() = default;
+  // Copies move only the characters held.
+  ShortString(const ShortString& other) : len(other.len) { std::memcpy(chars + 1, other.chars + 1, std::size_t(len)); }
+  ShortString& operator=(const ShortString& other) {
+    len = other.len;
+    std::memmove(chars + 1, other.chars + 1, std::size_t(len));
+    return *this;
+  }
 
   int Length() const { return len; }
   bool Empty() const { return len == 0; }
@@ -32,32 +41,34 @@ struct ShortString {
   void Clear() { len = 0; }
 
   void Assign(std::string_view text) {
-    len = Fit(0, text.size());
-    std::memcpy(chars + 1, text.data(), std::size_t(len));
+    len = text.size() < std::size_t(Max) ? int(text.size()) : Max;
+    std::memmove(chars + 1, text.data(), std::size_t(len));
   }
 
-  void Append(std::string_view text) { Insert(len + 1, text); }
-  void Append(char c) { Insert(len + 1, std::string_view(&c, 1)); }
+  void Append(std::string_view text) { Replace(len + 1, 0, text); }
+  void Append(char c) {
+    if (len < Max) chars[++len] = c;
+  }
 
   // Inserts text before position pos (1..len + 1); the result is cut to Max.
-  void Insert(int pos, std::string_view text) {
-    if (pos < 1 || pos > len + 1 || text.empty()) return;
-    int room = Max - (pos - 1);
-    if (room <= 0) return;
-    int added = text.size() < std::size_t(room) ? int(text.size()) : room;
-    int kept = len - (pos - 1);            // characters behind the insertion point
-    if (kept > room - added) kept = room - added;
-    std::memmove(chars + pos + added, chars + pos, std::size_t(kept));
-    std::memcpy(chars + pos, text.data(), std::size_t(added));
-    len = (pos - 1) + added + kept;
-  }
+  void Insert(int pos, std::string_view text) { Replace(pos, 0, text); }
 
   // Deletes count characters from position pos on; a count past the end stops there.
-  void Delete(int pos, int count) {
-    if (pos < 1 || pos > len || count <= 0) return;
+  void Delete(int pos, int count) { Replace(pos, count, {}); }
+
+  // Replaces count characters from pos on (a count past the end stops there)
+  // by text, in one move of what follows; the result is cut to Max.
+  void Replace(int pos, int count, std::string_view text) {
+    if (pos < 1 || pos > len + 1) return;
+    if (count < 0) count = 0;
     if (count > len - pos + 1) count = len - pos + 1;
-    std::memmove(chars + pos, chars + pos + count, std::size_t(len - pos - count + 1));
-    len -= count;
+    int room = Max - (pos - 1);
+    int added = text.size() < std::size_t(room) ? int(text.size()) : room;
+    int kept = len - (pos - 1) - count;  // characters behind the replaced ones
+    if (kept > room - added) kept = room - added;
+    if (added != count) std::memmove(chars + pos + added, chars + pos + count, std::size_t(kept));
+    std::memmove(chars + pos, text.data(), std::size_t(added));
+    len = (pos - 1) + added + kept;
   }
 
   // Keeps the first n characters.
@@ -69,12 +80,12 @@ struct ShortString {
     for (int i = 1; i <= len; ++i) chars[i] = UpCase(chars[i]);
   }
 
-  friend bool operator==(const ShortString& a, std::string_view b) { return a.View() == b; }
-
- private:
-  static int Fit(int used, std::size_t n) {
-    std::size_t room = std::size_t(Max - used);
-    return int(n < room ? n : room);
+  // Exact comparison; the texts compared are short, so a plain loop wins.
+  friend bool operator==(const ShortString& a, std::string_view b) {
+    if (std::size_t(a.len) != b.size()) return false;
+    for (int i = 0; i < a.len; ++i)
+      if (a.chars[i + 1] != b[std::size_t(i)]) return false;
+    return true;
   }
 };
 

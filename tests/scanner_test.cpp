@@ -188,7 +188,7 @@ TEST_F(ScannerTest, APositionBeyondTheTextReadsAsTheSentinel) {
   Load("ab");
   EXPECT_EQ(LineChar(0), kCr);
   EXPECT_EQ(LineChar(3), kCr);
-  EXPECT_EQ(LineChar(400), kCr);
+  EXPECT_EQ(LineChar(LineText::kMax + 1), kCr);
 }
 
 }  // namespace

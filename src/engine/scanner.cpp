@@ -20,6 +20,7 @@ namespace {
 constexpr int kLongestText = LineText::kMax - 1;  // room for the text in front of the sentinel
 
 bool IsIdentStart(char c) { return UpCase(c) >= 'A' && UpCase(c) <= 'Z'; }
+bool IsBlankChar(char c) { return c == ' ' || c == kTab; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '?' || c == '_'; }
 
 // Steps over the character of a literal whose quote Accept has just passed,
@@ -33,11 +34,9 @@ bool PassLiteral() {
 
 }  // namespace
 
-char LineChar(int pos) { return (pos >= 1 && pos <= SourceLine.Length()) ? SourceLine[pos] : kCr; }
-
 bool IsBlank() {
   CurrentChar = LineChar(Cursor);
-  return CurrentChar == ' ' || CurrentChar == kTab;
+  return IsBlankChar(CurrentChar);
 }
 
 bool AtStatementEnd() {
@@ -48,21 +47,26 @@ bool AtStatementEnd() {
 bool AtComma() { return LineChar(Cursor) == ','; }
 
 void SkipBlanks() {
-  while (IsBlank()) ++Cursor;
+  int pos = Cursor;
+  while (IsBlankChar(LineChar(pos))) ++pos;
+  Cursor = pos;
+  CurrentChar = LineChar(pos);
 }
 
 void ReadIdent() {
   Ident.Clear();
-  IdentStart = Cursor;
-  CurrentChar = UpCase(LineChar(Cursor));
-  if (IsIdentStart(CurrentChar)) {
+  int pos = Cursor;
+  IdentStart = pos;
+  char c = UpCase(LineChar(pos));
+  if (IsIdentStart(c)) {
     do {
-      if (Ident.Length() < Ident.kMax) Ident.Append(CurrentChar);
-      ++Cursor;
-      CurrentChar = UpCase(LineChar(Cursor));
-    } while (IsIdentChar(CurrentChar));
+      Ident.Append(c);  // characters beyond the 32nd are stepped over
+      c = UpCase(LineChar(++pos));
+    } while (IsIdentChar(c));
   }
-  IdentEnd = Cursor;
+  CurrentChar = c;
+  Cursor = pos;
+  IdentEnd = pos;
 }
 
 bool Accept(char c) {
@@ -85,28 +89,32 @@ void SkipRemainder() {
 }
 
 void ScanOperand() {
-  while (!AtComma() && !AtStatementEnd()) {
-    if (Accept(kQuote)) {
-      if (!PassLiteral()) return;
-    } else if (StopAtBlank && IsBlank()) {
-      return;
+  for (;;) {
+    char c = LineChar(Cursor);
+    if (c == ',' || c == ';' || c == kCr) break;
+    if (c == kQuote) {
+      ++Cursor;
+      if (!PassLiteral()) break;
+    } else if (StopAtBlank && IsBlankChar(c)) {
+      break;
     } else {
       ++Cursor;
     }
   }
+  CurrentChar = LineChar(Cursor);
 }
 
 void ReadOperand() {
   int start = Cursor;
   ScanOperand();
-  OperandText.Assign(SourceLine.View().substr(std::size_t(start - 1), std::size_t(Cursor - start)));
-  int i = 1;
-  while (i <= OperandText.Length()) {
-    if (OperandText[i] == kQuote) {
-      i += 2;  // the quote and the literal's character keep their case
-    } else {
-      OperandText[i] = UpCase(OperandText[i]);
+  int length = Cursor - start;
+  OperandText.len = length;
+  for (int i = 1; i <= length; ++i) {
+    char c = SourceLine[start + i - 1];
+    OperandText[i] = UpCase(c);
+    if (c == kQuote && i < length) {  // the quote and the literal's character keep their case
       ++i;
+      OperandText[i] = SourceLine[start + i - 1];
     }
   }
 }
@@ -140,8 +148,10 @@ void CheckStatementEnd() {
 }
 
 void ReplaceInLine(int pos, int count, std::string_view text) {
-  SourceLine.Delete(pos, count);
-  SourceLine.Insert(pos, text);
+  if (std::size_t(count) == text.size() && pos >= 1 && pos - 1 + count <= SourceLine.Length() &&
+      SourceLine.View().substr(std::size_t(pos - 1), text.size()) == text)
+    return;  // an operand that comes out as it went in
+  SourceLine.Replace(pos, count, text);
   if (SourceLine[SourceLine.Length()] != kCr) {
     SourceLine.Truncate(kLongestText);
     SourceLine.Append(kCr);

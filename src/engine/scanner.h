@@ -24,7 +24,9 @@ extern LineText SecondOperand;       // second operand of a two-operand statemen
 extern bool StopAtBlank;             // an operand also ends at a blank or TAB while set
 
 // The character at a position of SourceLine; the sentinel beyond the text.
-char LineChar(int pos);
+inline char LineChar(int pos) {
+  return (pos >= 1 && pos <= SourceLine.Length()) ? SourceLine[pos] : kCr;
+}
 
 bool IsBlank();
 bool AtStatementEnd();

@@ -44,7 +44,7 @@ std::string ResolveDosName(std::string_view name) {
   std::string resolved;  // the components taken so far, joined by slashes
   std::size_t pos = 0;
   if (!path.empty() && path[0] == '/') {
-    resolved = "/";
+    resolved.push_back('/');
     pos = 1;
   }
   bool matching = true;  // false once a component was not found: the rest is taken as written
