@@ -42,7 +42,7 @@ struct ShortString {
 
   void Assign(std::string_view text) {
     len = text.size() < std::size_t(Max) ? int(text.size()) : Max;
-    std::memmove(chars + 1, text.data(), std::size_t(len));
+    if (len > 0) std::memmove(chars + 1, text.data(), std::size_t(len));  // an empty view may hold no pointer
   }
 
   void Append(std::string_view text) { Replace(len + 1, 0, text); }
@@ -67,7 +67,7 @@ struct ShortString {
     int kept = len - (pos - 1) - count;  // characters behind the replaced ones
     if (kept > room - added) kept = room - added;
     if (added != count) std::memmove(chars + pos + added, chars + pos + count, std::size_t(kept));
-    std::memmove(chars + pos, text.data(), std::size_t(added));
+    if (added > 0) std::memmove(chars + pos, text.data(), std::size_t(added));  // Delete passes no pointer
     len = (pos - 1) + added + kept;
   }
 
