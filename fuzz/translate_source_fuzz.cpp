@@ -76,6 +76,26 @@ void CheckQuietConsole(const Run& quiet, const Run& echoed, const std::vector<st
   Check(echoed.console == echo, "the echo shows every line as read");
 }
 
+// An empty line, a line of blanks or a comment line is copied as read.
+bool IsCopiedAsRead(std::string_view line) {
+  std::size_t first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos || line[first] == ';';
+}
+
+// A source of such lines alone comes out line for line, each cut to the
+// longest line.
+void CheckCopiedLines(const Run& run, const std::vector<std::string_view>& source) {
+  std::string output(kHeader);
+  output.append("\r\n");
+  for (std::string_view line : source) {
+    line = line.substr(0, kLongestLine);
+    if (!IsCopiedAsRead(line)) return;
+    output.append(line);
+    output.append("\r\n");
+  }
+  Check(run.output == output && run.errors == 0, "lines without a statement are copied as read");
+}
+
 void CheckShape(const Run& run, long long sourceLines) {
   std::vector<std::string_view> lines;
   Check(SplitOutputLines(run.output, lines), "every output line ends with CR LF and holds no other CR");
@@ -98,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string_view> sourceLines = SplitSourceLines(source);
   Run quiet = Translate(source, false);
   CheckShape(quiet, (long long)sourceLines.size());
+  CheckCopiedLines(quiet, sourceLines);
   Run again = Translate(source, false);
   Check(again.output == quiet.output && again.console == quiet.console, "the same input gives the same run");
   Run echoed = Translate(source, true);
