@@ -40,8 +40,8 @@ struct FileFaultCase {
 };
 
 void NoPreparation(const TempDir&) {}
-void InputIsAFolder(const TempDir& dir) { mkdir(dir.File("C.INP").c_str(), 0755); }
-void OutputOnAFullDisk(const TempDir& dir) { symlink("/dev/full", dir.File("B.OUT").c_str()); }
+void InputIsAFolder(const TempDir& dir) { ASSERT_EQ(mkdir(dir.File("C.INP").c_str(), 0755), 0); }
+void OutputOnAFullDisk(const TempDir& dir) { ASSERT_EQ(symlink("/dev/full", dir.File("B.OUT").c_str()), 0); }
 
 TEST(FaultInjection, FilesThatFail) {
   const FileFaultCase cases[] = {
