@@ -1,5 +1,7 @@
 # Wraps the CMake builds. `make demo` builds the translator and runs it on the
-# bundled example; `make test` builds and runs every test.
+# bundled example; `make test` builds and runs every test and check: g++ and
+# clang builds, the sanitizer build, the fuzz smoke run, valgrind, the manual
+# page, the package and the benchmark smoke run.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
@@ -13,7 +15,7 @@ build:
 	cmake -S . -B $(BUILD) $(GENERATOR)
 	cmake --build $(BUILD)
 
-test: test-gcc test-clang
+test: test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke
 
 test-gcc:
 	CXX=g++ cmake -S . -B build-gcc $(GENERATOR) -DVARNOSKE_WERROR=ON
