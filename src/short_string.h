@@ -4,10 +4,59 @@
 // Max is kept free so that a scan may park a sentinel after a full text.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 namespace varnoske {
+
+// Moves count characters from from to to, which may overlap, as memmove does.
+// The texts moved are mostly a few characters long: up to 32 go in at most
+// two loads and two stores each way, without a library call. g++ looks into
+// the branches for longer counts even where a short text or string cannot
+// take them, and would warn of accesses that never happen.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
+inline void MoveChars(char* to, const char* from, int count) {
+  struct Block16 {
+    std::uint64_t low, high;
+  };
+  if (count >= 16) {
+    if (count > 32) {
+      std::memmove(to, from, std::size_t(count));
+      return;
+    }
+    Block16 head, tail;
+    std::memcpy(&head, from, 16);
+    std::memcpy(&tail, from + count - 16, 16);
+    std::memcpy(to, &head, 16);
+    std::memcpy(to + count - 16, &tail, 16);
+  } else if (count >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + count - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + count - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + count - 4, &tail, 4);
+  } else if (count > 0) {
+    const char first = from[0], middle = from[count / 2], last = from[count - 1];
+    to[0] = first;
+    to[count / 2] = middle;
+    to[count - 1] = last;
+  }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // Upper-cases a to z; no other character changes.
 constexpr char UpCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
@@ -22,10 +71,10 @@ struct ShortString {
 
   ShortString() = default;
   // Copies move only the characters held.
-  ShortString(const ShortString& other) : len(other.len) { std::memcpy(chars + 1, other.chars + 1, std::size_t(len)); }
+  ShortString(const ShortString& other) : len(other.len) { MoveChars(chars + 1, other.chars + 1, len); }
   ShortString& operator=(const ShortString& other) {
     len = other.len;
-    std::memmove(chars + 1, other.chars + 1, std::size_t(len));
+    MoveChars(chars + 1, other.chars + 1, len);
     return *this;
   }
 
@@ -42,7 +91,7 @@ struct ShortString {
 
   void Assign(std::string_view text) {
     len = text.size() < std::size_t(Max) ? int(text.size()) : Max;
-    if (len > 0) std::memmove(chars + 1, text.data(), std::size_t(len));  // an empty view may hold no pointer
+    MoveChars(chars + 1, text.data(), len);  // an empty view may hold no pointer: nothing is moved
   }
 
   void Append(std::string_view text) { Replace(len + 1, 0, text); }
@@ -66,8 +115,8 @@ struct ShortString {
     int added = text.size() < std::size_t(room) ? int(text.size()) : room;
     int kept = len - (pos - 1) - count;  // characters behind the replaced ones
     if (kept > room - added) kept = room - added;
-    if (added != count) std::memmove(chars + pos + added, chars + pos + count, std::size_t(kept));
-    if (added > 0) std::memmove(chars + pos, text.data(), std::size_t(added));  // Delete passes no pointer
+    if (added != count) MoveChars(chars + pos + added, chars + pos + count, kept);
+    MoveChars(chars + pos, text.data(), added);  // Delete passes no pointer: nothing is moved
     len = (pos - 1) + added + kept;
   }
 

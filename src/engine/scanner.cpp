@@ -20,7 +20,6 @@ namespace {
 constexpr int kLongestText = LineText::kMax - 1;  // room for the text in front of the sentinel
 
 bool IsIdentStart(char c) { return UpCase(c) >= 'A' && UpCase(c) <= 'Z'; }
-bool IsBlankChar(char c) { return c == ' ' || c == kTab; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '?' || c == '_'; }
 
 // Steps over the character of a literal whose quote Accept has just passed,
@@ -34,45 +33,22 @@ bool PassLiteral() {
 
 }  // namespace
 
-bool IsBlank() {
-  CurrentChar = LineChar(Cursor);
-  return IsBlankChar(CurrentChar);
-}
-
-bool AtStatementEnd() {
-  CurrentChar = LineChar(Cursor);
-  return CurrentChar == ';' || CurrentChar == kCr;
-}
-
-bool AtComma() { return LineChar(Cursor) == ','; }
-
-void SkipBlanks() {
-  int pos = Cursor;
-  while (IsBlankChar(LineChar(pos))) ++pos;
-  Cursor = pos;
-  CurrentChar = LineChar(pos);
-}
-
 void ReadIdent() {
-  Ident.Clear();
-  int pos = Cursor;
-  IdentStart = pos;
+  const int start = Cursor;
+  int pos = start;
   char c = UpCase(LineChar(pos));
   if (IsIdentStart(c)) {
-    do {
-      Ident.Append(c);  // characters beyond the 32nd are stepped over
-      c = UpCase(LineChar(++pos));
-    } while (IsIdentChar(c));
+    do c = UpCase(LineChar(++pos));
+    while (IsIdentChar(c));
   }
+  // Only now is Ident filled: its characters beyond the 32nd are stepped over.
+  const int length = pos - start < Ident.kMax ? pos - start : Ident.kMax;
+  for (int i = 1; i <= length; ++i) Ident.chars[i] = UpCase(SourceLine.chars[start + i - 1]);
+  Ident.len = length;
   CurrentChar = c;
   Cursor = pos;
+  IdentStart = start;
   IdentEnd = pos;
-}
-
-bool Accept(char c) {
-  if (LineChar(Cursor) != c) return false;
-  ++Cursor;
-  return true;
 }
 
 void SkipRemainder() {
@@ -147,10 +123,21 @@ void CheckStatementEnd() {
   if (!AtStatementEnd()) ReportError(46);
 }
 
+namespace {
+
+// True when the count characters of SourceLine from pos on are text already.
+bool LineHolds(int pos, int count, std::string_view text) {
+  if (std::size_t(count) != text.size() || pos < 1 || pos - 1 + count > SourceLine.Length()) return false;
+  const char* held = SourceLine.chars + pos;
+  for (int i = 0; i < count; ++i)  // short texts: a plain loop beats a library call
+    if (held[i] != text[std::size_t(i)]) return false;
+  return true;
+}
+
+}  // namespace
+
 void ReplaceInLine(int pos, int count, std::string_view text) {
-  if (std::size_t(count) == text.size() && pos >= 1 && pos - 1 + count <= SourceLine.Length() &&
-      SourceLine.View().substr(std::size_t(pos - 1), text.size()) == text)
-    return;  // an operand that comes out as it went in
+  if (LineHolds(pos, count, text)) return;  // an operand that comes out as it went in
   SourceLine.Replace(pos, count, text);
   if (SourceLine[SourceLine.Length()] != kCr) {
     SourceLine.Truncate(kLongestText);

@@ -28,12 +28,38 @@ inline char LineChar(int pos) {
   return (pos >= 1 && pos <= SourceLine.Length()) ? SourceLine[pos] : kCr;
 }
 
-bool IsBlank();
-bool AtStatementEnd();
-bool AtComma();
-void SkipBlanks();
+inline bool IsBlankChar(char c) { return c == ' ' || c == kTab; }
+
+// The small tests and steps every statement goes through many times stay
+// here, so that they cost no call.
+
+inline bool IsBlank() {
+  CurrentChar = LineChar(Cursor);
+  return IsBlankChar(CurrentChar);
+}
+
+inline bool AtStatementEnd() {
+  CurrentChar = LineChar(Cursor);
+  return CurrentChar == ';' || CurrentChar == kCr;
+}
+
+inline bool AtComma() { return LineChar(Cursor) == ','; }
+
+inline void SkipBlanks() {
+  int pos = Cursor;
+  char c = LineChar(pos);
+  while (IsBlankChar(c)) c = LineChar(++pos);
+  Cursor = pos;
+  CurrentChar = c;
+}
+
+inline bool Accept(char c) {
+  if (LineChar(Cursor) != c) return false;
+  ++Cursor;
+  return true;
+}
+
 void ReadIdent();
-bool Accept(char c);
 void SkipRemainder();
 void ScanOperand();
 void ReadOperand();
