@@ -62,6 +62,9 @@ constexpr OperatorWord kOperatorWords[] = {
     {"OR", OperatorForm::kDotted, ""},
 };
 
+constexpr int kShortestOperator = 2;  // characters of the shortest operator name
+constexpr int kLongestOperator = 4;   // characters of the longest operator name
+
 // --- Character classes ---------------------------------------------------
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
@@ -206,18 +209,21 @@ int TranslateLiteral(LineText& text, int s) {
 // --- Words ---------------------------------------------------------------
 
 // Collects the upper-case form of the word from s on; returns the position
-// just behind it.
+// just behind it. A word longer than any operator name is passed over
+// without being collected, as none can match it.
 int CollectWord(const LineText& text, int s, WordBuffer& word) {
-  word.Clear();
+  const int length = text.Length();
+  const char* chars = text.chars;
   int p = s;
-  while (IsWordChar(UpCase(Peek(text, p)))) {
-    word.Append(UpCase(text[p]));  // a longer word is cut; no operator name is that long
-    ++p;
-  }
+  while (p <= length && IsWordChar(UpCase(chars[p]))) ++p;
+  word.Clear();
+  if (p - s > kLongestOperator) return p;
+  for (int i = s; i < p; ++i) word.Append(UpCase(chars[i]));
   return p;
 }
 
 const OperatorWord* FindOperator(const WordBuffer& word) {
+  if (word.Length() < kShortestOperator) return nullptr;
   for (const OperatorWord& op : kOperatorWords) {
     if (word == op.name) return &op;
   }
