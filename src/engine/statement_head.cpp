@@ -24,6 +24,15 @@ const Assignment* FindAssignment() {
   return nullptr;
 }
 
+// True when the word at Cursor may be one of kAssignments: it starts with
+// the first letter of one. Most statements are let through on this alone.
+bool MayBeAssignment() {
+  const char first = UpCase(LineChar(Cursor));
+  for (const Assignment& row : kAssignments)
+    if (first == row.word[0]) return true;
+  return false;
+}
+
 // Rewrites the directive word and the expression behind it, which runs over
 // blanks up to a comma, the comment or the line end.
 void TranslateAssignment(const Assignment& assignment) {
@@ -48,18 +57,22 @@ void TranslateStatement() {
       ReadIdent();
     } else {
       SkipBlanks();
-      ShortString<32> firstWord = Ident;
-      int firstStart = IdentStart;
-      int firstEnd = IdentEnd;
-      ReadIdent();
-      if (const Assignment* assignment = FindAssignment()) {
-        TranslateAssignment(*assignment);
-        Ident.Clear();
+      if (MayBeAssignment()) {
+        ShortString<32> firstWord = Ident;
+        int firstStart = IdentStart;
+        int firstEnd = IdentEnd;
+        ReadIdent();
+        if (const Assignment* assignment = FindAssignment()) {
+          TranslateAssignment(*assignment);
+          Ident.Clear();
+        } else {
+          Ident = firstWord;
+          IdentStart = firstStart;
+          IdentEnd = firstEnd;
+          Cursor = firstEnd;
+        }
       } else {
-        Ident = firstWord;
-        IdentStart = firstStart;
-        IdentEnd = firstEnd;
-        Cursor = firstEnd;
+        Cursor = IdentEnd;  // back behind the name, as when a second word is read and dropped
       }
     }
     if (!Ident.Empty()) TranslateInstruction();
