@@ -19,8 +19,39 @@ namespace {
 
 constexpr int kLongestText = LineText::kMax - 1;  // room for the text in front of the sentinel
 
-bool IsIdentStart(char c) { return UpCase(c) >= 'A' && UpCase(c) <= 'Z'; }
-bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '?' || c == '_'; }
+constexpr bool IsIdentStart(char c) { return UpCase(c) >= 'A' && UpCase(c) <= 'Z'; }
+constexpr bool IsIdentCharOf(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '?' || c == '_'; }
+
+// What ScanOperand does at a character that is not a quote.
+enum OperandStep : unsigned char {
+  kPass,        // part of the operand
+  kStop,        // ends the operand: comma, semicolon, the sentinel
+  kStopIfBlank, // ends the operand while StopAtBlank is set
+  kLiteral,     // a quote: a character literal follows
+};
+
+// One table lookup per character instead of a chain of compares.
+struct CharClasses {
+  bool ident[256];          // IsIdentCharOf, for every byte value
+  OperandStep operand[256]; // what ScanOperand does at the byte
+};
+
+constexpr CharClasses MakeCharClasses() {
+  CharClasses classes{};
+  for (int i = 0; i < 256; ++i) {
+    const char c = char(i);
+    classes.ident[i] = IsIdentCharOf(c);
+    classes.operand[i] = (c == ',' || c == ';' || c == kCr) ? kStop
+                         : IsBlankChar(c)                    ? kStopIfBlank
+                         : c == kQuote                       ? kLiteral
+                                                             : kPass;
+  }
+  return classes;
+}
+
+constexpr CharClasses kCharClasses = MakeCharClasses();
+
+bool IsIdentChar(char c) { return kCharClasses.ident[static_cast<unsigned char>(c)]; }
 
 // Steps over the character of a literal whose quote Accept has just passed,
 // and over its optional closing quote. False when the quote stands last.
@@ -35,17 +66,17 @@ bool PassLiteral() {
 
 void ReadIdent() {
   const int start = Cursor;
+  const int length = SourceLine.Length();
   int pos = start;
-  char c = UpCase(LineChar(pos));
-  if (IsIdentStart(c)) {
-    do c = UpCase(LineChar(++pos));
-    while (IsIdentChar(c));
+  if (IsIdentStart(LineChar(pos))) {
+    do ++pos;
+    while (pos <= length && IsIdentChar(SourceLine.chars[pos]));
   }
   // Only now is Ident filled: its characters beyond the 32nd are stepped over.
-  const int length = pos - start < Ident.kMax ? pos - start : Ident.kMax;
-  for (int i = 1; i <= length; ++i) Ident.chars[i] = UpCase(SourceLine.chars[start + i - 1]);
-  Ident.len = length;
-  CurrentChar = c;
+  const int kept = pos - start < Ident.kMax ? pos - start : Ident.kMax;
+  for (int i = 1; i <= kept; ++i) Ident.chars[i] = UpCase(SourceLine.chars[start + i - 1]);
+  Ident.len = kept;
+  CurrentChar = LineChar(pos);  // no letter, so upper case already
   Cursor = pos;
   IdentStart = start;
   IdentEnd = pos;
@@ -65,19 +96,27 @@ void SkipRemainder() {
 }
 
 void ScanOperand() {
+  const int length = SourceLine.Length();
+  const bool stopAtBlank = StopAtBlank;
+  int pos = Cursor;
   for (;;) {
-    char c = LineChar(Cursor);
-    if (c == ',' || c == ';' || c == kCr) break;
-    if (c == kQuote) {
-      ++Cursor;
-      if (!PassLiteral()) break;
-    } else if (StopAtBlank && IsBlankChar(c)) {
+    const char c = pos <= length && pos >= 1 ? SourceLine.chars[pos] : kCr;
+    const OperandStep step = kCharClasses.operand[static_cast<unsigned char>(c)];
+    if (step == kPass) {
+      ++pos;
+    } else if (step == kLiteral) {
+      Cursor = pos + 1;
+      const bool passed = PassLiteral();
+      pos = Cursor;
+      if (!passed) break;
+    } else if (step == kStop || stopAtBlank) {
       break;
     } else {
-      ++Cursor;
+      ++pos;
     }
   }
-  CurrentChar = LineChar(Cursor);
+  Cursor = pos;
+  CurrentChar = LineChar(pos);
 }
 
 void ReadOperand() {

@@ -28,7 +28,7 @@ inline char LineChar(int pos) {
   return (pos >= 1 && pos <= SourceLine.Length()) ? SourceLine[pos] : kCr;
 }
 
-inline bool IsBlankChar(char c) { return c == ' ' || c == kTab; }
+constexpr bool IsBlankChar(char c) { return c == ' ' || c == kTab; }
 
 // The small tests and steps every statement goes through many times stay
 // here, so that they cost no call.
