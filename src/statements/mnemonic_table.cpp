@@ -1,5 +1,8 @@
 #include "statements/mnemonic_table.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "engine/scanner.h"
@@ -24,11 +27,26 @@ enum class OperandField {
   kRadixName,     // the radix name of BASE
 };
 
+constexpr std::size_t kLongestName = 8;  // characters of a name that fit in a packed key
+
+// The characters of a name of at most kLongestName characters packed into one
+// number, the first in the lowest byte, so that a name is compared in one go.
+constexpr std::uint64_t PackedName(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = name.size(); i-- > 0;) key = key << 8 | static_cast<unsigned char>(name[i]);
+  return key;
+}
+
 struct Mnemonic {
+  constexpr Mnemonic(std::string_view name, std::string_view replacement, OperandField operands,
+                     std::string_view prefix = "")
+      : name(name), replacement(replacement), operands(operands), prefix(prefix), key(PackedName(name)) {}
+
   std::string_view name;         // as Ident holds it
   std::string_view replacement;  // the CALM name; empty: the name stays as written
   OperandField operands;         // how the operand field is rewritten
-  std::string_view prefix = "";  // put in front of a jump target
+  std::string_view prefix;       // put in front of a jump target
+  std::uint64_t key;             // PackedName(name)
 };
 
 using enum OperandField;
@@ -82,11 +100,21 @@ constexpr RadixName kRadixNames[] = {
     {"BIN", "10'2"}, {"OCT", "10'8"}, {"DEC", "10'10"}, {"HEX", "10'16"},
 };
 
+static_assert(std::size(kMnemonicsByLength) - 1 < kLongestName, "every name fits in a packed key");
+static_assert(sizeof Ident.chars >= kLongestName + 1, "Ident holds a whole packed key");
+
 const Mnemonic* FindMnemonic() {
   std::size_t length = std::size_t(Ident.Length());
   if (length >= std::size(kMnemonicsByLength)) return nullptr;
+  std::uint64_t key = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&key, Ident.chars + 1, kLongestName);  // PackedName of the first kLongestName characters
+    key &= (std::uint64_t(1) << (8 * length)) - 1;     // length < kLongestName: the name's own
+  } else {
+    key = PackedName(Ident.View());
+  }
   for (const Mnemonic& row : kMnemonicsByLength[length])
-    if (Ident == row.name) return &row;
+    if (row.key == key) return &row;
   return nullptr;
 }
 
