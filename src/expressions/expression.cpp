@@ -67,11 +67,20 @@ constexpr int kLongestOperator = 4;   // characters of the longest operator name
 
 // --- Character classes ---------------------------------------------------
 
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 bool IsAlphanumeric(char c) { return IsDecimalDigit(c) || IsUpperLetter(c) || IsLowerLetter(c); }
-bool IsWordChar(char c) { return IsDecimalDigit(c) || IsUpperLetter(c) || c == '?' || c == '_'; }
+constexpr bool IsWordChar(char c) { return IsDecimalDigit(c) || IsUpperLetter(c) || c == '?' || c == '_'; }
+
+// IsWordChar(UpCase(c)) for every byte value: what continues a word.
+constexpr auto kWordContinues = [] {
+  struct Table {
+    bool of[256];
+  } table{};
+  for (int i = 0; i < 256; ++i) table.of[i] = IsWordChar(UpCase(char(i)));
+  return table;
+}();
 bool IsBlank(char c) { return c == kBlank || c == kTab; }
 
 // Value of a digit 0 to 9 or A to F (upper case only); kNoDigit for any other.
@@ -111,8 +120,16 @@ void WriteSentinel(LineText& text) { text[text.Length() + 1] = kSentinel; }
 
 // Inserts piece before pos; what is pushed past the last place is lost.
 void InsertText(LineText& text, int pos, std::string_view piece) {
-  if (pos > text.Length() + 1) return;
-  text.Insert(pos, piece);
+  const int length = text.Length();
+  if (pos > length + 1) return;
+  const int size = int(piece.size());
+  if (pos >= 1 && length + size <= LineText::kMax) {  // nothing is cut: one move and the piece
+    MoveChars(text.chars + pos + size, text.chars + pos, length - pos + 1);
+    MoveChars(text.chars + pos, piece.data(), size);
+    text.len = length + size;
+  } else {
+    text.Insert(pos, piece);
+  }
   if (pos > OperandEnd) return;
   const int room = LineText::kMax + 1 - pos;
   const int added = int(piece.size()) < room ? int(piece.size()) : room;
@@ -122,7 +139,13 @@ void InsertText(LineText& text, int pos, std::string_view piece) {
 
 void DeleteText(LineText& text, int pos, int count) {
   if (pos < OperandEnd) OperandEnd -= (count < OperandEnd - pos) ? count : OperandEnd - pos;
-  text.Delete(pos, count);
+  const int length = text.Length();
+  if (pos >= 1 && count >= 0 && pos + count <= length + 1) {  // all within the text: one move
+    MoveChars(text.chars + pos, text.chars + pos + count, length - (pos + count) + 1);
+    text.len = length - count;
+  } else {
+    text.Delete(pos, count);
+  }
 }
 
 // Puts a closing text in front of those appended before, so that the
@@ -215,7 +238,7 @@ int CollectWord(const LineText& text, int s, WordBuffer& word) {
   const int length = text.Length();
   const char* chars = text.chars;
   int p = s;
-  while (p <= length && IsWordChar(UpCase(chars[p]))) ++p;
+  while (p <= length && kWordContinues.of[static_cast<unsigned char>(chars[p])]) ++p;
   word.Clear();
   if (p - s > kLongestOperator) return p;
   for (int i = s; i < p; ++i) word.Append(UpCase(chars[i]));
