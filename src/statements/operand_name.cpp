@@ -17,6 +17,13 @@ constexpr OperandName kOperandNames[] = {
     {"MBR", "M"},   {"@HL", "{HL}"},           {"CF", "C"},       {"@DC", "{D}+DATA"},
 };
 
+// Characters of the longest name in kOperandNames: a longer operand is none of them.
+constexpr std::size_t kLongestOperandName = [] {
+  std::size_t longest = 0;
+  for (const OperandName& row : kOperandNames) longest = row.name.size() > longest ? row.name.size() : longest;
+  return longest;
+}();
+
 struct OperandPrefix {
   char sign;                // the first character of the operand
   std::string_view result;  // what stands in front of the translated rest
@@ -31,10 +38,12 @@ constexpr OperandPrefix kOperandPrefixes[] = {
 
 void TranslateOperandName(LineText& text) {
   if (text.Empty()) return;
-  for (const OperandName& row : kOperandNames) {
-    if (text == row.name) {
-      text.Assign(row.result);
-      return;
+  if (std::size_t(text.Length()) <= kLongestOperandName) {
+    for (const OperandName& row : kOperandNames) {
+      if (text == row.name) {
+        text.Assign(row.result);
+        return;
+      }
     }
   }
   if (text.Length() >= 2) {
