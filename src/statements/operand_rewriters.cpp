@@ -21,11 +21,11 @@ void ReadOperandPair() {
 }
 
 // Splices left, a separator and right in place of the field from start on.
-void SpliceJoined(int start, const LineText& left, std::string_view separator, const LineText& right) {
-  LineText text = left;
-  text.Append(separator);
-  text.Append(right.View());
-  SpliceOperand(start, text.View());
+// left is done with once spliced, so the whole text is put together in it.
+void SpliceJoined(int start, LineText& left, std::string_view separator, const LineText& right) {
+  left.Append(separator);
+  left.Append(right.View());
+  SpliceOperand(start, left.View());
 }
 
 }  // namespace
@@ -47,12 +47,9 @@ void RewriteSingleOperand() {
 void RewriteJumpTarget(std::string_view prefix) {
   int start = Cursor;
   ReadOperand();
-  LineText target = OperandText;
-  TranslateExpression(target);
-  LineText text;
-  text.Assign(prefix);
-  text.Append(target.View());
-  SpliceOperand(start, text.View());
+  TranslateExpression(OperandText);
+  OperandText.Insert(1, prefix);  // the same cut as the prefix followed by the target
+  SpliceOperand(start, OperandText.View());
 }
 
 void RewriteSwappedPair() {
