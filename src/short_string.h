@@ -10,53 +10,11 @@
 
 namespace varnoske {
 
-// Moves count characters from from to to, which may overlap, as memmove does.
-// The texts moved are mostly a few characters long: up to 32 go in at most
-// two loads and two stores each way, without a library call. g++ looks into
-// the branches for longer counts even where a short text or string cannot
-// take them, and would warn of accesses that never happen.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+// Moves count characters from from to to, which may overlap; nothing when
+// count is 0, so an empty view's null pointer is never passed on.
 inline void MoveChars(char* to, const char* from, int count) {
-  struct Block16 {
-    std::uint64_t low, high;
-  };
-  if (count >= 16) {
-    if (count > 32) {
-      std::memmove(to, from, std::size_t(count));
-      return;
-    }
-    Block16 head, tail;
-    std::memcpy(&head, from, 16);
-    std::memcpy(&tail, from + count - 16, 16);
-    std::memcpy(to, &head, 16);
-    std::memcpy(to + count - 16, &tail, 16);
-  } else if (count >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + count - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + count - 8, &tail, 8);
-  } else if (count >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + count - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + count - 4, &tail, 4);
-  } else if (count > 0) {
-    const char first = from[0], middle = from[count / 2], last = from[count - 1];
-    to[0] = first;
-    to[count / 2] = middle;
-    to[count - 1] = last;
-  }
+  if (count > 0) std::memmove(to, from, std::size_t(count));
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 // Upper-cases a to z; no other character changes.
 constexpr char UpCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
