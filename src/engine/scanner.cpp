@@ -177,17 +177,6 @@ bool LineHolds(int pos, int count, std::string_view text) {
 
 void ReplaceInLine(int pos, int count, std::string_view text) {
   if (LineHolds(pos, count, text)) return;  // an operand that comes out as it went in
-  const int length = SourceLine.Length();
-  const int size = int(text.size());
-  if (pos >= 1 && count >= 0 && pos + count <= length && length - count + size <= kLongestText + 1 &&
-      SourceLine[length] == kCr) {
-    // Nothing is cut and the sentinel is not touched: one move of what
-    // follows, sentinel included, and the text put in.
-    MoveChars(SourceLine.chars + pos + size, SourceLine.chars + pos + count, length - (pos + count) + 1);
-    MoveChars(SourceLine.chars + pos, text.data(), size);
-    SourceLine.len = length - count + size;
-    return;
-  }
   SourceLine.Replace(pos, count, text);
   if (SourceLine[SourceLine.Length()] != kCr) {
     SourceLine.Truncate(kLongestText);

@@ -120,16 +120,8 @@ void WriteSentinel(LineText& text) { text[text.Length() + 1] = kSentinel; }
 
 // Inserts piece before pos; what is pushed past the last place is lost.
 void InsertText(LineText& text, int pos, std::string_view piece) {
-  const int length = text.Length();
-  if (pos > length + 1) return;
-  const int size = int(piece.size());
-  if (pos >= 1 && length + size <= LineText::kMax) {  // nothing is cut: one move and the piece
-    MoveChars(text.chars + pos + size, text.chars + pos, length - pos + 1);
-    MoveChars(text.chars + pos, piece.data(), size);
-    text.len = length + size;
-  } else {
-    text.Insert(pos, piece);
-  }
+  if (pos > text.Length() + 1) return;
+  text.Insert(pos, piece);
   if (pos > OperandEnd) return;
   const int room = LineText::kMax + 1 - pos;
   const int added = int(piece.size()) < room ? int(piece.size()) : room;
@@ -139,13 +131,7 @@ void InsertText(LineText& text, int pos, std::string_view piece) {
 
 void DeleteText(LineText& text, int pos, int count) {
   if (pos < OperandEnd) OperandEnd -= (count < OperandEnd - pos) ? count : OperandEnd - pos;
-  const int length = text.Length();
-  if (pos >= 1 && count >= 0 && pos + count <= length + 1) {  // all within the text: one move
-    MoveChars(text.chars + pos, text.chars + pos + count, length - (pos + count) + 1);
-    text.len = length - count;
-  } else {
-    text.Delete(pos, count);
-  }
+  text.Delete(pos, count);
 }
 
 // Puts a closing text in front of those appended before, so that the
