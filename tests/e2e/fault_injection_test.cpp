@@ -96,6 +96,22 @@ struct ExhaustedInputCase {
   int exitCode;
 };
 
+// Each run ends at a prompt without translating: the console as given, no
+// report on standard error, and no output file.
+template <std::size_t N>
+void CheckRunsEndingAtAPrompt(const ExhaustedInputCase (&cases)[N]) {
+  for (const ExhaustedInputCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("A.INP", "; x\r\n");
+    RunResult r = RunProgram(dir.Path(), c.args, c.input);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(dir.Exists("B.OUT"));
+  }
+}
+
 // A reply may hold any byte, but no file name holds a NUL: taking the name as
 // cut there would open or replace another file than the one named.
 TEST(FaultInjection, ANulByteInATypedName) {
@@ -106,15 +122,7 @@ TEST(FaultInjection, ANulByteInATypedName) {
       {"output name", {"a"}, "B.OUT" + nul + "X\n",
        kOutputPrompt + "Cannot create B.OUT" + nul + "X\n" + kOutputPrompt, EINVAL},
   };
-  for (const ExhaustedInputCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    dir.Write("A.INP", "; x\r\n");
-    RunResult r = RunProgram(dir.Path(), c.args, c.input);
-    EXPECT_EQ(r.exitCode, c.exitCode);
-    EXPECT_EQ(r.out, kBanner + c.console);
-    EXPECT_FALSE(dir.Exists("B.OUT"));
-  }
+  CheckRunsEndingAtAPrompt(cases);
 }
 
 // ---- A console that fails -------------------------------------------------
@@ -172,16 +180,7 @@ TEST(FaultInjection, InputExhaustedAtAPrompt) {
        ENOENT},
       {"after a missing input", {"missing", "b"}, "", "Cannot open MISSING.INP\n" + kInputPrompt, ENOENT},
   };
-  for (const ExhaustedInputCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    dir.Write("A.INP", "; x\r\n");
-    RunResult r = RunProgram(dir.Path(), c.args, c.input);
-    EXPECT_EQ(r.exitCode, c.exitCode);
-    EXPECT_EQ(r.out, kBanner + c.console);
-    EXPECT_EQ(r.err, "");
-    EXPECT_FALSE(dir.Exists("B.OUT"));
-  }
+  CheckRunsEndingAtAPrompt(cases);
 }
 
 // ---- Sources nobody writes by hand ----------------------------------------
