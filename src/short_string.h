@@ -11,9 +11,33 @@
 namespace varnoske {
 
 // Moves count characters from from to to, which may overlap; nothing when
-// count is 0, so an empty view's null pointer is never passed on.
+// count is 0, so an empty view's null pointer is never passed on. Most texts
+// moved are a few characters long: those are read whole into registers, then
+// written, which costs less than a library call; both reads come before any
+// write, so an overlap does no harm.
 inline void MoveChars(char* to, const char* from, int count) {
-  if (count > 0) std::memmove(to, from, std::size_t(count));
+  if (count <= 0) return;
+  const std::size_t n = std::size_t(count);
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n < 4) {
+    const char first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+  } else {
+    std::memmove(to, from, n);
+  }
 }
 
 // Upper-cases a to z; no other character changes.

@@ -162,21 +162,18 @@ void CheckStatementEnd() {
   if (!AtStatementEnd()) ReportError(46);
 }
 
-namespace {
-
-// True when the count characters of SourceLine from pos on are text already.
-bool LineHolds(int pos, int count, std::string_view text) {
-  if (std::size_t(count) != text.size() || pos < 1 || pos - 1 + count > SourceLine.Length()) return false;
-  const char* held = SourceLine.chars + pos;
-  for (int i = 0; i < count; ++i)  // short texts: a plain loop beats a library call
-    if (held[i] != text[std::size_t(i)]) return false;
-  return true;
-}
-
-}  // namespace
-
 void ReplaceInLine(int pos, int count, std::string_view text) {
-  if (LineHolds(pos, count, text)) return;  // an operand that comes out as it went in
+  const int length = SourceLine.Length();
+  const int added = int(text.size());
+  if (pos >= 1 && count >= 0 && pos + count <= length && length - count + added <= kLongestText + 1) {
+    // The usual case: the sentinel is not replaced and the line does not
+    // overflow, so what follows, sentinel included, moves once and stays whole.
+    char* at = SourceLine.chars + pos;
+    if (added != count) MoveChars(at + added, at + count, length - (pos - 1) - count);
+    MoveChars(at, text.data(), added);
+    SourceLine.len = length - count + added;
+    return;
+  }
   SourceLine.Replace(pos, count, text);
   if (SourceLine[SourceLine.Length()] != kCr) {
     SourceLine.Truncate(kLongestText);
