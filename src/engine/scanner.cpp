@@ -96,43 +96,43 @@ void SkipRemainder() {
 }
 
 void ScanOperand() {
+  const char* line = SourceLine.chars;
   const int length = SourceLine.Length();
   const bool stopAtBlank = StopAtBlank;
+  char* text = OperandText.chars;
+  int kept = 0;       // characters copied into OperandText
+  bool asIs = false;  // the character after a quote keeps its case
+  auto copy = [&](char c) {
+    text[++kept] = asIs ? c : UpCase(c);
+    asIs = !asIs && c == kQuote;
+  };
   int pos = Cursor;
   for (;;) {
-    const char c = pos <= length && pos >= 1 ? SourceLine.chars[pos] : kCr;
+    const char c = pos <= length ? line[pos] : kCr;
     const OperandStep step = kCharClasses.operand[static_cast<unsigned char>(c)];
-    if (step == kPass) {
+    if (step == kPass || (step == kStopIfBlank && !stopAtBlank)) {
+      copy(c);
       ++pos;
-    } else if (step == kLiteral) {
-      Cursor = pos + 1;
-      const bool passed = PassLiteral();
-      pos = Cursor;
-      if (!passed) break;
-    } else if (step == kStop || stopAtBlank) {
-      break;
+    } else if (step == kLiteral) {  // the quote, the literal's character and its closing quote
+      copy(c);
+      ++pos;
+      if (LineChar(pos) == kCr) break;  // a quote right before the line end ends the operand
+      copy(line[pos]);
+      ++pos;
+      if (LineChar(pos) == kQuote) {
+        copy(kQuote);
+        ++pos;
+      }
     } else {
-      ++pos;
+      break;
     }
   }
+  OperandText.len = kept;
   Cursor = pos;
   CurrentChar = LineChar(pos);
 }
 
-void ReadOperand() {
-  int start = Cursor;
-  ScanOperand();
-  int length = Cursor - start;
-  OperandText.len = length;
-  for (int i = 1; i <= length; ++i) {
-    char c = SourceLine[start + i - 1];
-    OperandText[i] = UpCase(c);
-    if (c == kQuote && i < length) {  // the quote and the literal's character keep their case
-      ++i;
-      OperandText[i] = SourceLine[start + i - 1];
-    }
-  }
-}
+void ReadOperand() { ScanOperand(); }
 
 bool AcceptComma() {
   SkipBlanks();

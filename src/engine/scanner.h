@@ -61,6 +61,10 @@ inline bool Accept(char c) {
 
 void ReadIdent();
 void SkipRemainder();
+// Reads the operand at Cursor into OperandText in one pass: it ends before a
+// comma, ';' or the sentinel outside a character literal (and before a blank
+// or TAB while StopAtBlank is set); Cursor stops on that character. The text
+// is upper-cased except for the character after a quote, which keeps its case.
 void ScanOperand();
 void ReadOperand();
 bool AcceptComma();
