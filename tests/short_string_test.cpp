@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace varnoske {
 namespace {
 
@@ -42,6 +44,21 @@ TEST(ShortString, UpperCaseChangesOnlyAToZ) {
   s.Assign("ld a,'x' {}\xe4");
   s.UpperCase();
   EXPECT_EQ(s.View(), "LD A,'X' {}\xe4");
+}
+
+// Every length a move can have, short and long, overlapping forwards and
+// backwards by every distance, against the library's own memmove.
+TEST(MoveChars, MovesLikeMemmoveForEveryLengthAndOverlap) {
+  for (int count = 0; count <= 40; ++count) {
+    for (int shift = -20; shift <= 20; ++shift) {
+      char moved[100], expected[100];
+      for (int i = 0; i < 100; ++i) moved[i] = expected[i] = char('A' + i % 50);
+      const int from = 30;
+      MoveChars(moved + from + shift, moved + from, count);
+      if (count > 0) std::memmove(expected + from + shift, expected + from, std::size_t(count));
+      EXPECT_EQ(std::string_view(moved, 100), std::string_view(expected, 100)) << count << " by " << shift;
+    }
+  }
 }
 
 }  // namespace

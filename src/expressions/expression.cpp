@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "name_index.h"
+
 namespace varnoske {
 
 namespace {
@@ -18,10 +20,7 @@ constexpr int kOctal = 8;
 constexpr int kDecimal = 10;
 constexpr int kHex = 16;
 constexpr int kNoDigit = 99;              // digit value of a character that is no digit at all
-constexpr int kLongestWord = 32;          // characters of a word kept for the comparison
 constexpr int kLeadingZeroMinDigits = 2;  // a lone 0 keeps its zero in base 16
-
-using WordBuffer = ShortString<kLongestWord>;  // upper-case form of the word being examined
 
 int OperandEnd = 1;  // start of the closing texts of HIGH and LOW (just behind the text while none)
 
@@ -62,8 +61,15 @@ constexpr OperatorWord kOperatorWords[] = {
     {"OR", OperatorForm::kDotted, ""},
 };
 
-constexpr int kShortestOperator = 2;  // characters of the shortest operator name
-constexpr int kLongestOperator = 4;   // characters of the longest operator name
+constexpr NameIndex kOperatorIndex(kOperatorWords);
+
+// Characters of the longest operator name: a longer word is none of them.
+constexpr std::size_t kLongestOperator = [] {
+  std::size_t longest = 0;
+  for (const OperatorWord& op : kOperatorWords) longest = op.name.size() > longest ? op.name.size() : longest;
+  return longest;
+}();
+static_assert(kLongestOperator <= kLongestPackedName, "an operator name fits in a packed name");
 
 // --- Character classes ---------------------------------------------------
 
@@ -104,12 +110,16 @@ int RadixClassOf(int digit, int radixClass) {
   return radixClass;
 }
 
-const RadixLetter* FindRadixLetter(char c) {
-  for (const RadixLetter& r : kRadixLetters) {
-    if (r.letter == c) return &r;
-  }
-  return nullptr;
-}
+// The row of kRadixLetters for every byte value; nullptr for no radix letter.
+constexpr auto kRadixLetterOf = [] {
+  struct Table {
+    const RadixLetter* of[256];
+  } table{};
+  for (const RadixLetter& r : kRadixLetters) table.of[static_cast<unsigned char>(r.letter)] = &r;
+  return table;
+}();
+
+const RadixLetter* FindRadixLetter(char c) { return kRadixLetterOf.of[static_cast<unsigned char>(c)]; }
 
 // --- Reading and editing the text ------------------------------------------
 
@@ -217,26 +227,20 @@ int TranslateLiteral(LineText& text, int s) {
 
 // --- Words ---------------------------------------------------------------
 
-// Collects the upper-case form of the word from s on; returns the position
-// just behind it. A word longer than any operator name is passed over
-// without being collected, as none can match it.
-int CollectWord(const LineText& text, int s, WordBuffer& word) {
+// Passes over the word from s on; returns the position just behind it, and
+// in key the packed upper-case form of the word, or 0 when it is longer than
+// any operator name, as none can match it then.
+int CollectWord(const LineText& text, int s, std::uint64_t& key) {
   const int length = text.Length();
   const char* chars = text.chars;
   int p = s;
   while (p <= length && kWordContinues.of[static_cast<unsigned char>(chars[p])]) ++p;
-  word.Clear();
-  if (p - s > kLongestOperator) return p;
-  for (int i = s; i < p; ++i) word.Append(UpCase(chars[i]));
+  key = 0;
+  if (std::size_t(p - s) > kLongestOperator) return p;
+  char word[kLongestOperator];
+  for (int i = s; i < p; ++i) word[i - s] = UpCase(chars[i]);
+  key = PackedName(std::string_view(word, std::size_t(p - s)));
   return p;
-}
-
-const OperatorWord* FindOperator(const WordBuffer& word) {
-  if (word.Length() < kShortestOperator) return nullptr;
-  for (const OperatorWord& op : kOperatorWords) {
-    if (word == op.name) return &op;
-  }
-  return nullptr;
 }
 
 // Rewrites the operator word at s; returns where the scan goes on.
@@ -262,9 +266,9 @@ int RewriteOperator(LineText& text, int s, const OperatorWord& op) {
 
 // A name passes whole; an operator word becomes its CALM form.
 int TranslateWord(LineText& text, int s) {
-  WordBuffer word;
-  const int p = CollectWord(text, s, word);
-  const OperatorWord* op = FindOperator(word);
+  std::uint64_t key = 0;
+  const int p = CollectWord(text, s, key);
+  const OperatorWord* op = key == 0 ? nullptr : kOperatorIndex.Find(key);
   return op == nullptr ? p : RewriteOperator(text, s, *op);
 }
 

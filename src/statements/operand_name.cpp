@@ -1,6 +1,7 @@
 #include "statements/operand_name.h"
 
 #include "expressions/expression.h"
+#include "name_index.h"
 
 namespace varnoske {
 
@@ -11,18 +12,14 @@ struct OperandName {
   std::string_view result;  // its CALM form
 };
 
-// Compared in this order; the first match wins.
 constexpr OperandName kOperandNames[] = {
     {"A", "A"},     {"D", "D"},   {"H", "H"},  {"L", "L"},        {"P", "P"},
     {"MBR", "M"},   {"@HL", "{HL}"},           {"CF", "C"},       {"@DC", "{D}+DATA"},
 };
 
-// Characters of the longest name in kOperandNames: a longer operand is none of them.
-constexpr std::size_t kLongestOperandName = [] {
-  std::size_t longest = 0;
-  for (const OperandName& row : kOperandNames) longest = row.name.size() > longest ? row.name.size() : longest;
-  return longest;
-}();
+constexpr NameIndex kOperandNameIndex(kOperandNames);
+
+static_assert(sizeof(LineText::chars) >= 1 + sizeof(std::uint64_t), "PackedChars may read eight characters");
 
 struct OperandPrefix {
   char sign;                // the first character of the operand
@@ -38,12 +35,10 @@ constexpr OperandPrefix kOperandPrefixes[] = {
 
 void TranslateOperandName(LineText& text) {
   if (text.Empty()) return;
-  if (std::size_t(text.Length()) <= kLongestOperandName) {
-    for (const OperandName& row : kOperandNames) {
-      if (text == row.name) {
-        text.Assign(row.result);
-        return;
-      }
+  if (std::size_t(text.Length()) <= kLongestPackedName) {
+    if (const OperandName* row = kOperandNameIndex.Find(PackedChars(text.chars + 1, std::size_t(text.Length())))) {
+      text.Assign(row->result);
+      return;
     }
   }
   if (text.Length() >= 2) {
