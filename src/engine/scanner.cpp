@@ -22,18 +22,18 @@ constexpr int kLongestText = LineText::kMax - 1;  // room for the text in front 
 constexpr bool IsIdentStart(char c) { return UpCase(c) >= 'A' && UpCase(c) <= 'Z'; }
 constexpr bool IsIdentCharOf(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '?' || c == '_'; }
 
-// What ScanOperand does at a character that is not a quote.
+// What ScanOperand does at a character.
 enum OperandStep : unsigned char {
-  kPass,        // part of the operand
-  kStop,        // ends the operand: comma, semicolon, the sentinel
-  kStopIfBlank, // ends the operand while StopAtBlank is set
-  kLiteral,     // a quote: a character literal follows
+  kPass,     // part of the operand
+  kStop,     // ends the operand: comma, semicolon, the sentinel; a blank or TAB while StopAtBlank is set
+  kLiteral,  // a quote: a character literal follows
 };
 
 // One table lookup per character instead of a chain of compares.
 struct CharClasses {
-  bool ident[256];          // IsIdentCharOf, for every byte value
-  OperandStep operand[256]; // what ScanOperand does at the byte
+  bool ident[256];             // IsIdentCharOf, for every byte value
+  OperandStep operand[2][256]; // what ScanOperand does at the byte, by StopAtBlank
+  char upper[256];             // UpCase of every byte value
 };
 
 constexpr CharClasses MakeCharClasses() {
@@ -41,10 +41,13 @@ constexpr CharClasses MakeCharClasses() {
   for (int i = 0; i < 256; ++i) {
     const char c = char(i);
     classes.ident[i] = IsIdentCharOf(c);
-    classes.operand[i] = (c == ',' || c == ';' || c == kCr) ? kStop
-                         : IsBlankChar(c)                    ? kStopIfBlank
-                         : c == kQuote                       ? kLiteral
-                                                             : kPass;
+    for (int stopAtBlank = 0; stopAtBlank <= 1; ++stopAtBlank) {
+      classes.operand[stopAtBlank][i] = (c == ',' || c == ';' || c == kCr)     ? kStop
+                                        : (IsBlankChar(c) && stopAtBlank == 1) ? kStop
+                                        : c == kQuote                          ? kLiteral
+                                                                               : kPass;
+    }
+    classes.upper[i] = UpCase(c);
   }
   return classes;
 }
@@ -74,7 +77,7 @@ void ReadIdent() {
   }
   // Only now is Ident filled: its characters beyond the 32nd are stepped over.
   const int kept = pos - start < Ident.kMax ? pos - start : Ident.kMax;
-  for (int i = 1; i <= kept; ++i) Ident.chars[i] = UpCase(SourceLine.chars[start + i - 1]);
+  for (int i = 1; i <= kept; ++i) Ident.chars[i] = kCharClasses.upper[static_cast<unsigned char>(SourceLine.chars[start + i - 1])];
   Ident.len = kept;
   CurrentChar = LineChar(pos);  // no letter, so upper case already
   Cursor = pos;
@@ -98,22 +101,23 @@ void SkipRemainder() {
 void ScanOperand() {
   const char* line = SourceLine.chars;
   const int length = SourceLine.Length();
-  const bool stopAtBlank = StopAtBlank;
+  const OperandStep* steps = kCharClasses.operand[StopAtBlank ? 1 : 0];
   char* text = OperandText.chars;
   int kept = 0;       // characters copied into OperandText
   bool asIs = false;  // the character after a quote keeps its case
-  auto copy = [&](char c) {
-    text[++kept] = asIs ? c : UpCase(c);
-    asIs = !asIs && c == kQuote;
-  };
   int pos = Cursor;
   for (;;) {
     const char c = pos <= length ? line[pos] : kCr;
-    const OperandStep step = kCharClasses.operand[static_cast<unsigned char>(c)];
-    if (step == kPass || (step == kStopIfBlank && !stopAtBlank)) {
-      copy(c);
+    const OperandStep step = steps[static_cast<unsigned char>(c)];
+    if (step == kPass) {  // no quote, so the next character is upper-cased again
+      text[++kept] = asIs ? c : kCharClasses.upper[static_cast<unsigned char>(c)];
+      asIs = false;
       ++pos;
     } else if (step == kLiteral) {  // the quote, the literal's character and its closing quote
+      auto copy = [&](char k) {
+        text[++kept] = asIs ? k : UpCase(k);
+        asIs = !asIs && k == kQuote;
+      };
       copy(c);
       ++pos;
       if (LineChar(pos) == kCr) break;  // a quote right before the line end ends the operand

@@ -71,8 +71,6 @@ void TranslateStatement() {
           IdentEnd = firstEnd;
           Cursor = firstEnd;
         }
-      } else {
-        Cursor = IdentEnd;  // back behind the name, as when a second word is read and dropped
       }
     }
     if (!Ident.Empty()) TranslateInstruction();
