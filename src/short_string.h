@@ -76,7 +76,14 @@ struct ShortString {
     MoveChars(chars + 1, text.data(), len);  // an empty view may hold no pointer: nothing is moved
   }
 
-  void Append(std::string_view text) { Replace(len + 1, 0, text); }
+  void Append(std::string_view text) {
+    if (text.size() <= std::size_t(Max - len)) {  // it fits: nothing to cut
+      MoveChars(chars + len + 1, text.data(), int(text.size()));
+      len += int(text.size());
+    } else {
+      Replace(len + 1, 0, text);
+    }
+  }
   void Append(char c) {
     if (len < Max) chars[++len] = c;
   }
