@@ -19,8 +19,6 @@ constexpr OperandName kOperandNames[] = {
 
 constexpr NameIndex kOperandNameIndex(kOperandNames);
 
-static_assert(sizeof(LineText::chars) >= 1 + sizeof(std::uint64_t), "PackedChars may read eight characters");
-
 struct OperandPrefix {
   char sign;                // the first character of the operand
   std::string_view result;  // what stands in front of the translated rest
@@ -36,7 +34,7 @@ constexpr OperandPrefix kOperandPrefixes[] = {
 void TranslateOperandName(LineText& text) {
   if (text.Empty()) return;
   if (std::size_t(text.Length()) <= kLongestPackedName) {
-    if (const OperandName* row = kOperandNameIndex.Find(PackedChars(text.chars + 1, std::size_t(text.Length())))) {
+    if (const OperandName* row = kOperandNameIndex.Find(PackedName(text.View()))) {
       text.Assign(row->result);
       return;
     }
