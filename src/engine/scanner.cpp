@@ -167,17 +167,6 @@ void CheckStatementEnd() {
 }
 
 void ReplaceInLine(int pos, int count, std::string_view text) {
-  const int length = SourceLine.Length();
-  const int added = int(text.size());
-  if (pos >= 1 && count >= 0 && pos + count <= length && length - count + added <= kLongestText + 1) {
-    // The usual case: the sentinel is not replaced and the line does not
-    // overflow, so what follows, sentinel included, moves once and stays whole.
-    char* at = SourceLine.chars + pos;
-    if (added != count) MoveChars(at + added, at + count, length - (pos - 1) - count);
-    MoveChars(at, text.data(), added);
-    SourceLine.len = length - count + added;
-    return;
-  }
   SourceLine.Replace(pos, count, text);
   if (SourceLine[SourceLine.Length()] != kCr) {
     SourceLine.Truncate(kLongestText);
