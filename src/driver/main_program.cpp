@@ -4,6 +4,7 @@
 #include "driver/set_up_files.h"
 #include "engine/loop.h"
 #include "platform/console.h"
+#include "platform/text_file.h"
 
 namespace varnoske {
 
@@ -45,6 +46,7 @@ int RunProgram(int argc, const char* const* argv) {
   if (int err = CloseTextOutput(OutFile); err != 0) {
     ConsoleWrite("Cannot close output");
     ConsoleWriteLineEnd();
+    DiscardTextOutput();
     exitCode = err;  // the output is incomplete: no success
   }
   return exitCode;

@@ -1,6 +1,7 @@
-// The console: standard output for text, standard input for replies.
-// Output is buffered and flushed before every prompt, after every progress
-// star and at the end; a failed write or read is a fatal I/O fault.
+// The console: standard output for text, standard input for replies, and
+// standard error for diagnostics. Console text is written out at every line
+// end, every prompt and every progress star (ConsoleFlush), so a fault there
+// stops the run at once: a failed write or read is a fatal I/O fault.
 #pragma once
 
 #include <string>
@@ -8,14 +9,13 @@
 
 namespace varnoske {
 
-// Makes sure descriptors 0 to 2 are taken, so that no file opened later can
-// land on them; a console descriptor that was closed stays unusable (EBADF).
-// Also turns SIGPIPE into an EPIPE write error.
+// Prepares the process's standard streams and signals (see SystemStart).
 void ConsoleStart();
 
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteChar(char c);
 void ConsoleWriteInt(long long value);
+// Writes a line end and then the whole line.
 void ConsoleWriteLineEnd();
 void ConsoleFlush();
 
@@ -26,8 +26,15 @@ void ConsoleFlushQuietly();
 // reads as an empty line. Returns false when the input was exhausted.
 bool ConsoleReadLine(std::string& line);
 
-// Tests and fuzzers capture the console in a string instead of standard
-// output. Null: the real console.
-extern std::string* ConsoleCapture;  // receives console output when set
+// Standard error, for warnings: each line is written out at its end. A fault
+// there is ignored, as there is nowhere left to tell of it.
+void DiagnosticWrite(std::string_view text);
+void DiagnosticWriteInt(long long value);
+void DiagnosticWriteLineEnd();
+
+// Tests, fuzzers and the browser page capture the console and the
+// diagnostics in strings instead of the standard streams. Null: the real ones.
+extern std::string* ConsoleCapture;     // receives console output when set
+extern std::string* DiagnosticCapture;  // receives diagnostics when set
 
 }  // namespace varnoske

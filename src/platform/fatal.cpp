@@ -1,12 +1,11 @@
 #include "platform/fatal.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/system.h"
 
 namespace varnoske {
 
@@ -16,13 +15,14 @@ void FatalIoError(int err, std::string_view action, std::string_view what) {
   std::string report = "varnoske: I/O error " + std::to_string(err) + " " + std::string(action) +
                        " " + std::string(what) + ": " + std::strerror(err) + "\n";
   // Nothing is left to tell if standard error fails as well.
-  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, report.data(), report.size());
-  std::_Exit(err);
+  SystemWrite(kStandardError, report.data(), report.size());
+  RemoveIncompleteOutput();
+  SystemExit(err);
 }
 
 void ExitProgram(int code) {
   ConsoleFlush();
-  std::_Exit(code);
+  SystemExit(code);
 }
 
 }  // namespace varnoske

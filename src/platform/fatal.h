@@ -5,8 +5,9 @@
 
 namespace varnoske {
 
-// Writes "varnoske: I/O error N <action> <what>: <reason>" to standard error
-// and ends the process with the error number as exit code (EIO when err is 0).
+// Writes "varnoske: I/O error N <action> <what>: <reason>" to standard error,
+// removes an output file the run had not finished, and ends the process with
+// the error number as exit code (EIO when err is 0).
 [[noreturn]] void FatalIoError(int err, std::string_view action, std::string_view what);
 
 // Flushes the console and ends the process with the given code.

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/dos_names.h"
 #include "platform/fatal.h"
+#include "platform/system.h"
 
 namespace varnoske {
 
@@ -18,35 +16,31 @@ constexpr unsigned char kCr = 13;
 constexpr unsigned char kLf = 10;
 constexpr unsigned char kCtrlZ = 26;
 
+// The bytes that end the text of a line: CR, LF and Ctrl-Z.
+constexpr auto kEndsText = [] {
+  struct Table {
+    bool of[256];
+  } table{};
+  table.of[kCr] = table.of[kLf] = table.of[kCtrlZ] = true;
+  return table;
+}();
+
 // Makes sure an unread byte is held unless the input is at its physical end.
 bool HaveByte(TextInput& file) {
   if (file.pos < file.end) return true;
   if (file.physicalEnd) return false;
-  for (;;) {
-    ssize_t n = read(file.fd, file.block, sizeof file.block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) FatalIoError(errno, "reading", file.name);
-    file.data = file.block;
-    file.pos = 0;
-    file.end = std::size_t(n);
-    file.physicalEnd = n == 0;
-    return n > 0;
-  }
+  std::size_t got = 0;
+  if (int err = SystemRead(file.fd, file.block, sizeof file.block, got)) FatalIoError(err, "reading", file.name);
+  file.data = file.block;
+  file.pos = 0;
+  file.end = got;
+  file.physicalEnd = got == 0;
+  return got > 0;
 }
 
 // Writes out everything held; 0 or the error number.
 int WriteHeld(TextOutput& file) {
-  std::size_t done = 0;
-  int err = 0;
-  while (done < file.used) {
-    ssize_t n = write(file.fd, file.block + done, file.used - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += std::size_t(n);
-  }
+  int err = SystemWrite(file.fd, file.block, file.used);
   file.used = 0;
   return err;
 }
@@ -59,24 +53,16 @@ bool HoldsNul(std::string_view name) { return name.find('\0') != std::string_vie
 
 int OpenTextInput(TextInput& file, std::string_view name) {
   if (HoldsNul(name)) return EINVAL;
-  std::string path(name);
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-    path = ResolveDosName(name);
-    fd = open(path.c_str(), O_RDONLY);
-  }
-  if (fd < 0) return errno;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    close(fd);
-    return err;
-  }
+  int fd = -1;
+  int err = SystemOpenForReading(SystemPath(name), fd);
+  if (err == ENOENT || err == ENOTDIR) err = SystemOpenForReading(ResolveDosName(name), fd);
+  if (err != 0) return err;
   file.fd = fd;
   file.name = name;
   file.data = file.block;
   file.pos = file.end = 0;
   file.physicalEnd = false;
+  file.lineLength = 0;
   return 0;
 }
 
@@ -87,24 +73,27 @@ void OpenTextInputInMemory(TextInput& file, std::string_view bytes) {
   file.pos = 0;
   file.end = bytes.size();
   file.physicalEnd = true;
+  file.lineLength = 0;
 }
 
 bool AtEndOfText(TextInput& file) { return !HaveByte(file) || file.data[file.pos] == kCtrlZ; }
 
 void ReadTextLine(TextInput& file, LineText& line) {
   line.Clear();
+  file.lineLength = 0;
   while (HaveByte(file)) {
     const unsigned char* from = file.data + file.pos;
     std::size_t count = file.end - file.pos;
     std::size_t n = 0;
-    while (n < count && from[n] != kCr && from[n] != kCtrlZ) ++n;
+    while (n < count && !kEndsText.of[from[n]]) ++n;
     std::size_t room = std::size_t(LineText::kMax - line.Length());
     line.Append(std::string_view(reinterpret_cast<const char*>(from), n < room ? n : room));
+    file.lineLength += (long long)n;
     file.pos += n;
     if (n == count) continue;
     if (from[n] == kCtrlZ) return;  // the Ctrl-Z stays: the input is at its end
-    ++file.pos;                      // over the CR
-    if (HaveByte(file) && file.data[file.pos] == kLf) ++file.pos;
+    ++file.pos;                      // over the CR or the LF
+    if (from[n] == kCr && HaveByte(file) && file.data[file.pos] == kLf) ++file.pos;
     return;
   }
 }
@@ -113,23 +102,19 @@ int CloseTextInput(TextInput& file) {
   int fd = file.fd;
   file.fd = -1;
   if (fd < 0) return 0;
-  return close(fd) == 0 ? 0 : errno;
+  return SystemClose(fd);
 }
 
 int CreateTextOutput(TextOutput& file, std::string_view name, const TextInput* notThis) {
   if (HoldsNul(name)) return EINVAL;
   std::string path = ResolveDosName(name);
-  struct stat target, input;
-  if (notThis != nullptr && notThis->fd >= 0 && stat(path.c_str(), &target) == 0 &&
-      fstat(notThis->fd, &input) == 0 && target.st_dev == input.st_dev &&
-      target.st_ino == input.st_ino)
-    return EEXIST;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return errno;
+  int fd = -1;
+  if (int err = SystemCreate(path, notThis != nullptr ? notThis->fd : -1, fd)) return err;
   file.fd = fd;
   file.name = name;
   file.memory = nullptr;
   file.used = 0;
+  GuardOutput(path, fd, name);
   return 0;
 }
 
@@ -166,9 +151,12 @@ int CloseTextOutput(TextOutput& file) {
   }
   if (file.fd < 0) return 0;
   int err = WriteHeld(file);
-  if (close(file.fd) != 0 && err == 0) err = errno;
+  if (int closeErr = SystemClose(file.fd); err == 0) err = closeErr;
   file.fd = -1;
+  if (err == 0) ReleaseOutput();
   return err;
 }
+
+void DiscardTextOutput() { RemoveIncompleteOutput(); }
 
 }  // namespace varnoske

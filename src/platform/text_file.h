@@ -1,7 +1,7 @@
-// Sequential DOS text files. Input lines end at CR, and an LF right after the
-// CR belongs to the line end; an LF alone is an ordinary character; Ctrl-Z or
-// the physical end ends the input. Output lines end with CR LF. Both sides
-// move data in large blocks; a read or write fault is fatal.
+// Sequential DOS text files. An input line ends at CR LF, at a CR alone or at
+// an LF alone, one line end each (LF CR is two); Ctrl-Z or the physical end
+// ends the input. Output lines end with CR LF. Both sides move data in large
+// blocks; a read or write fault is fatal.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,7 @@ struct TextInput {
   std::size_t pos = 0;                       // next unread byte of data
   std::size_t end = 0;                       // bytes held in data
   bool physicalEnd = false;                  // nothing is left to read behind data
+  long long lineLength = 0;                  // characters of the last line read, before any cut
   unsigned char block[kTextBlockSize];       // the last block read from fd
 };
 
@@ -32,21 +33,25 @@ struct TextOutput {
   unsigned char block[kTextBlockSize];       // text not yet written
 };
 
-// Opens an existing file (see ResolveDosName); 0 or the error number. A
-// directory is refused with EISDIR, a name holding a NUL byte with EINVAL.
+// Opens an existing file: the name as given, a backslash taken for a slash,
+// else as ResolveDosName finds it; 0 or the error number. A directory is
+// refused with EISDIR, a name holding a NUL byte with EINVAL.
 int OpenTextInput(TextInput& file, std::string_view name);
 // Reads from bytes held in memory, which must outlive the reading.
 void OpenTextInputInMemory(TextInput& file, std::string_view bytes);
 // True at the physical end or at a Ctrl-Z.
 bool AtEndOfText(TextInput& file);
-// Reads the next line; at most 255 characters are kept, the rest is skipped.
+// Reads the next line; at most 255 characters are kept, the rest is skipped
+// (lineLength tells how long the line was).
 void ReadTextLine(TextInput& file, LineText& line);
 // 0 or the error number.
 int CloseTextInput(TextInput& file);
 
 // Creates a file, replacing an existing one (see ResolveDosName); 0 or the
-// error number. A name that resolves to the file open in notThis (same device
-// and inode) is refused with EEXIST, a name holding a NUL byte with EINVAL.
+// error number. A name that resolves to the file open in notThis is refused
+// with EEXIST, a name holding a NUL byte with EINVAL. Until it is closed in
+// good order, the file is removed if the run ends with a fatal fault or an
+// interrupt.
 int CreateTextOutput(TextOutput& file, std::string_view name, const TextInput* notThis);
 // Collects the text in a string instead of a file.
 void CreateTextOutputInMemory(TextOutput& file, std::string& sink);
@@ -54,5 +59,7 @@ void WriteText(TextOutput& file, std::string_view text);
 void WriteLineEnd(TextOutput& file);
 // Writes out what is held and closes; 0 or the error number.
 int CloseTextOutput(TextOutput& file);
+// Removes an output whose close failed, and says so on standard error.
+void DiscardTextOutput();
 
 }  // namespace varnoske
