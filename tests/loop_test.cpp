@@ -17,16 +17,21 @@ class LoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ConsoleCapture = &console;
+    DiagnosticCapture = &diagnostics;
     LineCount = 0;
     ErrorCount = 0;
     ProgressCount = 0;
     ConsoleAtLineStart = true;
     EchoLines = false;
   }
-  void TearDown() override { ConsoleCapture = nullptr; }
+  void TearDown() override {
+    ConsoleCapture = nullptr;
+    DiagnosticCapture = nullptr;
+  }
 
   std::string Translate(const std::string& source) {
     std::string output;
+    LineCount = 0;
     OpenTextInputInMemory(InFile, source);
     CreateTextOutputInMemory(OutFile, output);
     TranslateSource();
@@ -34,7 +39,8 @@ class LoopTest : public ::testing::Test {
     return output;
   }
 
-  std::string console;  // what the run showed on the console
+  std::string console;      // what the run showed on the console
+  std::string diagnostics;  // what it wrote to standard error
 };
 
 TEST_F(LoopTest, EmptySourceGivesTheHeaderOnly) {
@@ -50,7 +56,10 @@ TEST_F(LoopTest, LineEnds) {
       {"; a\r\n\r\n; b\r\n", "; a\r\n\r\n; b\r\n", 3},
       {"; last line without end", "; last line without end\r\n", 1},
       {"; a\r; b\r", "; a\r\n; b\r\n", 2},                // CR alone ends a line
-      {"; a\n; b\n", "; a\n; b\n\r\n", 1},                // an LF alone is an ordinary character
+      {"; a\n; b\n", "; a\r\n; b\r\n", 2},                // so does an LF alone
+      {"; a\r\n; b\n; c\r; d", "; a\r\n; b\r\n; c\r\n; d\r\n", 4},  // mixed, last without an end
+      {"; a\n\r; b\n", "; a\r\n\r\n; b\r\n", 3},          // LF CR is two line ends
+      {"\n\n", "\r\n\r\n", 2},
       {"\r\r\n", "\r\n\r\n", 2},                           // CR, then CR LF
       {"; a\r\n\x1a; b\r\n", "; a\r\n", 1},               // nothing after a Ctrl-Z is read
       {"; a\x1a; b", "; a\r\n", 1},                        // a Ctrl-Z ends the line and the input
@@ -59,18 +68,21 @@ TEST_F(LoopTest, LineEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    LineCount = 0;
     EXPECT_EQ(Translate(c.source), kHeader + c.output);
     EXPECT_EQ(LineCount, c.lines);
   }
 }
 
-TEST_F(LoopTest, LinesAreCutTo254Characters) {
+TEST_F(LoopTest, LinesAreCutTo254CharactersWithAWarning) {
   const std::string l254 = ";" + std::string(253, 'x');
   EXPECT_EQ(Translate(l254 + "\r\n"), kHeader + l254 + "\r\n");
+  EXPECT_EQ(diagnostics, "");
   EXPECT_EQ(Translate(l254 + "y\r\n"), kHeader + l254 + "\r\n");
-  EXPECT_EQ(Translate(l254 + std::string(46, 'z') + "\r\n;next\r\n"),
-            kHeader + l254 + "\r\n;next\r\n");
+  EXPECT_EQ(Translate(";next\n" + l254 + std::string(46, 'z') + "\n;next\n"),
+            kHeader + ";next\r\n" + l254 + "\r\n;next\r\n");
+  EXPECT_EQ(diagnostics,
+            "memory:1: warning: line longer than 254 characters; 1 characters dropped\n"
+            "memory:2: warning: line longer than 254 characters; 46 characters dropped\n");
 }
 
 TEST_F(LoopTest, EchoShowsTheLineAsRead) {

@@ -1,5 +1,8 @@
 #include "driver/main_program.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "driver/files.h"
 #include "driver/set_up_files.h"
 #include "engine/loop.h"
@@ -10,24 +13,72 @@ namespace varnoske {
 
 namespace {
 
+void WriteLines(std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) {
+    ConsoleWrite(line);
+    ConsoleWriteLineEnd();
+  }
+}
+
 void WriteBanner() {
-  static const char* const kBanner[] = {
+  WriteLines({
       "",
       "VARNOSKE   23-IV-1990",
       "",
       "Translates a TLCS-42 Toshiba source to a TLCS-42 CALM source.",
       "VARNOSKE input_file output_file",
       "",
-  };
-  for (const char* line : kBanner) {
-    ConsoleWrite(line);
+  });
+}
+
+void WriteUsage() {
+  WriteLines({
+      "Usage: varnoske [input_file [output_file]] [/D]",
+      "       varnoske --help | --version",
+      "",
+      "Translates a TLCS-42 Toshiba source to a TLCS-42 CALM source, line by line.",
+      "",
+      "  input_file   the TLCS-42 source; \".INP\" is added to a name without a point",
+      "  output_file  the CALM output, created or replaced; \".OUT\" is added likewise;",
+      "               every word after the input name belongs to it",
+      "  /D           show every source line instead of a star per 100 lines; it counts",
+      "               where it ends a word (prog/d, /d prog), not inside a name",
+      "               (src/demo.asm)",
+      "",
+      "A name not given is asked for at a prompt; an empty reply ends the run.",
+      "Names from the command line are upper-cased, and every file is found",
+      "ignoring letter case; a backslash separates folders like a slash.",
+      "Source lines end at CR LF, at CR or at LF; output lines end with CR LF.",
+      "A source line holds at most 254 characters: the rest is dropped, with a",
+      "warning on standard error. An output the run cannot finish is removed.",
+      "",
+      "Exit status: 0 after a run, whatever faults the source had; otherwise the",
+      "system's error number (2 no such file, 13 access denied, 28 disk full).",
+      "",
+      "The manual: man varnoske (docs/varnoske.1 in the sources).",
+  });
+}
+
+// A command line of exactly --help or --version is answered at once; any
+// other word is a file name.
+bool AnswerInformationRequest(int argc, const char* const* argv) {
+  if (argc != 2) return false;
+  std::string_view word = argv[1];
+  if (word == "--help") {
+    WriteUsage();
+  } else if (word == "--version") {
+    ConsoleWrite("varnoske " VARNOSKE_VERSION);
     ConsoleWriteLineEnd();
+  } else {
+    return false;
   }
+  return true;
 }
 
 }  // namespace
 
 int RunProgram(int argc, const char* const* argv) {
+  if (AnswerInformationRequest(argc, argv)) return 0;
   WriteBanner();
   SetUpFiles(argc, argv);
   if (AbortRun) return LastFileError;

@@ -34,6 +34,16 @@ std::string CommandText(int argc, const char* const* argv) {
   return text;
 }
 
+// The first "/D" that ends a word: a blank, a TAB or the end of the text
+// follows it. Inside a name, as in SRC/DEMO.ASM or A/DB, it is no option.
+std::size_t FindEchoOption(const std::string& command) {
+  for (std::size_t at = command.find("/D"); at != std::string::npos; at = command.find("/D", at + 1)) {
+    std::size_t after = at + 2;
+    if (after == command.size() || command[after] == ' ' || command[after] == '\t') return at;
+  }
+  return std::string::npos;
+}
+
 void TrimBlanks(std::string& text) {
   while (!text.empty()) {
     if (text.front() == ' ') {
@@ -76,7 +86,7 @@ void SetUpFiles(int argc, const char* const* argv) {
   std::string command = CommandText(argc, argv);
   for (char& c : command) c = UpCase(c);
   command += ' ';
-  std::size_t option = command.find("/D");
+  std::size_t option = FindEchoOption(command);
   EchoLines = option != std::string::npos;
   if (EchoLines) command.erase(option, 2);
   TrimBlanks(command);

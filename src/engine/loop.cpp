@@ -52,6 +52,21 @@ void WriteMarkerLines() {
   WriteLineEnd(OutFile);
 }
 
+// A line longer than the buffer holds loses its end, but not without a word:
+// one line on standard error in the form editors and build tools jump to.
+void WarnOfLongLine() {
+  if (InFile.lineLength <= kLongestLine) return;
+  DiagnosticWrite(InFile.name);
+  DiagnosticWrite(":");
+  DiagnosticWriteInt(LineCount);
+  DiagnosticWrite(": warning: line longer than ");
+  DiagnosticWriteInt(kLongestLine);
+  DiagnosticWrite(" characters; ");
+  DiagnosticWriteInt(InFile.lineLength - kLongestLine);
+  DiagnosticWrite(" characters dropped");
+  DiagnosticWriteLineEnd();
+}
+
 void ShowProgress() {
   if (++ProgressCount < kLinesPerStar) return;
   ProgressCount = 0;
@@ -76,6 +91,7 @@ void TranslateSource() {
     CloseSourceLine();
     Cursor = 1;
     ++LineCount;
+    WarnOfLongLine();
     ErrorPos = 0;
     ShowProgress();
     SkipBlanks();

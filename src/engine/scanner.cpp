@@ -17,8 +17,6 @@ bool StopAtBlank = true;
 
 namespace {
 
-constexpr int kLongestText = LineText::kMax - 1;  // room for the text in front of the sentinel
-
 constexpr bool IsIdentStart(char c) { return UpCase(c) >= 'A' && UpCase(c) <= 'Z'; }
 constexpr bool IsIdentCharOf(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '?' || c == '_'; }
 
@@ -169,7 +167,7 @@ void CheckStatementEnd() {
 void ReplaceInLine(int pos, int count, std::string_view text) {
   SourceLine.Replace(pos, count, text);
   if (SourceLine[SourceLine.Length()] != kCr) {
-    SourceLine.Truncate(kLongestText);
+    SourceLine.Truncate(kLongestLine);
     SourceLine.Append(kCr);
   }
 }
@@ -181,7 +179,7 @@ void SpliceOperand(int start, std::string_view text) {
 }
 
 void CloseSourceLine() {
-  SourceLine.Truncate(kLongestText);
+  SourceLine.Truncate(kLongestLine);
   SourceLine.Append(kCr);
 }
 

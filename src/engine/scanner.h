@@ -12,6 +12,9 @@ constexpr char kCr = 13;     // the sentinel that closes SourceLine
 constexpr char kTab = 9;
 constexpr char kQuote = '\'';
 
+// Characters of a source line that are translated; the rest of a longer line is dropped.
+constexpr int kLongestLine = LineText::kMax - 1;
+
 extern LineText SourceLine;          // the line being translated; its last character is the CR sentinel
 extern int Cursor;                   // 1-based position of the next character to examine
 extern char CurrentChar;             // character last looked at by IsBlank, AtStatementEnd or ReadIdent

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,12 @@ std::string Summary(long long lines, long long errors) {
 const std::string kSource = "; one\r\n";
 const std::string kOutput = kHeader + "; one\r\n";
 
+std::string Lines(int count, const std::string& line, const std::string& end = "\r\n") {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line + end;
+  return text;
+}
+
 struct NamingCase {
   const char* what;
   std::vector<std::string> args;
@@ -45,8 +52,6 @@ TEST(Driver, FileNamesFromTheCommandLineAndThePrompts) {
        kOutputPrompt + Confirmed("PROG.ASM", "out.OUT") + Summary(1, 0), "out.OUT"},
       {"/d between the names", {"src", "/d", "out"}, "", "SRC.INP",
        Confirmed("SRC.INP", "OUT.OUT") + "; one\n" + Summary(1, 0), "OUT.OUT"},
-      {"/D inside a word", {"a/db"}, "o\n", "AB.INP",
-       kOutputPrompt + Confirmed("AB.INP", "o.OUT") + "; one\n" + Summary(1, 0), "o.OUT"},
       {"a third word joins the output name", {"a", "b", "c"}, "", "A.INP",
        Confirmed("A.INP", "B C.OUT") + Summary(1, 0), "B C.OUT"},
       {"tabs and blanks inside one argument separate words", {" a\tb "}, "", "A.INP",
@@ -70,6 +75,129 @@ TEST(Driver, FileNamesFromTheCommandLineAndThePrompts) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(dir.Read(c.output), kOutput);
   }
+}
+
+struct EchoOptionCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string source;  // where the source is stored; folders a, lib/d and src exist
+  std::string input;   // the name the program confirms
+  bool echo;
+};
+
+// /D is the option only where it ends a word; inside a name it is part of a path.
+TEST(Driver, TheEchoOptionEndsAWord) {
+  const EchoOptionCase cases[] = {
+      {"at the end of the input name", {"prog/d", "o"}, "prog.inp", "PROG.INP", true},
+      {"after both names", {"prog", "o", "/D"}, "prog.inp", "PROG.INP", true},
+      {"in front of the names", {"/d", "prog", "o"}, "prog.inp", "PROG.INP", true},
+      {"a folder that starts with d", {"src/demo.asm", "o"}, "src/demo.asm", "SRC/DEMO.ASM", false},
+      {"a file that starts with d", {"a/db", "o"}, "a/db.inp", "A/DB.INP", false},
+      {"a folder named d", {"lib/d/x", "o"}, "lib/d/x.inp", "LIB/D/X.INP", false},
+  };
+  for (const EchoOptionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const char* folder : {"a", "lib", "lib/d", "src"}) ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0755), 0);
+    dir.Write(c.source, kSource);
+    RunResult r = RunProgram(dir.Path(), c.args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, kBanner + Confirmed(c.input, "O.OUT") + (c.echo ? "; one\n" : "") + Summary(1, 0));
+    EXPECT_EQ(dir.Read("O.OUT"), kOutput);
+  }
+}
+
+// A backslash is a folder separator before the name is first tried, so a
+// file whose name holds the backslash itself is never taken instead.
+TEST(Driver, ABackslashIsAlwaysAFolderSeparator) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+  dir.Write("sub/x.inp", kSource);
+  dir.Write("SUB\\X.INP", "; the wrong file\r\n");
+  RunResult r = RunProgram(dir.Path(), {"sub\\x.inp", "o"});
+  EXPECT_EQ(r.out, kBanner + Confirmed("SUB\\X.INP", "O.OUT") + Summary(1, 0));
+  EXPECT_EQ(dir.Read("O.OUT"), kOutput);
+}
+
+// Sources as Unix editors and git write them: LF alone ends a line, in any mix
+// with CR LF and CR; stars and the echo count such lines like any other.
+TEST(Driver, UnixLineEnds) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string echo;    // what /D shows
+    std::string output;  // after the header
+    long long lines;
+  } cases[] = {
+      {"LF only", Lines(150, "\tNOP", "\n"), Lines(150, "\tNOP", "\n"), Lines(150, "\tNOP"), 150},
+      {"mixed", "\tNOP\r\n; b\n\tHOLD\r; d", "\tNOP\n; b\n\tHOLD\n; d\n", "\tNOP\r\n; b\r\n\tSTOP\r\n; d\r\n", 4},
+      {"LF CR is two line ends", "; a\n\r; b\n\r", "; a\n\n; b\n\n", "; a\r\n\r\n; b\r\n\r\n", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("A.INP", c.source);
+    RunResult r = RunProgram(dir.Path(), {"a", "b"});
+    std::string stars(std::size_t(c.lines / 100), '*');
+    EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + stars + Summary(c.lines, 0));
+    EXPECT_EQ(dir.Read("B.OUT"), kHeader + c.output);
+    r = RunProgram(dir.Path(), {"a", "b", "/d"});
+    EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + c.echo + Summary(c.lines, 0));
+    EXPECT_EQ(dir.Read("B.OUT"), kHeader + c.output);
+  }
+}
+
+// Lines the buffer cannot hold whole are cut as before, with one warning each
+// on standard error; nothing else changes.
+TEST(Driver, ALongLineIsCutWithAWarning) {
+  struct Case {
+    std::size_t length;
+    std::string warning;
+  } cases[] = {
+      {254, ""},
+      {255, "A.INP:2: warning: line longer than 254 characters; 1 characters dropped\n"},
+      {300, "A.INP:2: warning: line longer than 254 characters; 46 characters dropped\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    TempDir dir;
+    const std::string line = ";" + std::string(c.length - 1, 'x');
+    dir.Write("A.INP", "\tNOP\n" + line + "\n\tNOP\n");
+    RunResult r = RunProgram(dir.Path(), {"a", "b"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + Summary(3, 0));
+    EXPECT_EQ(r.err, c.warning);
+    EXPECT_EQ(dir.Read("B.OUT"), kHeader + "\tNOP\r\n" + line.substr(0, 254) + "\r\n\tNOP\r\n");
+  }
+}
+
+// --help and --version, each the only word as typed, answer without the
+// banner and touch no file; any other word is a file name.
+TEST(Driver, HelpAndVersion) {
+  TempDir dir;
+  RunResult r = RunProgram(dir.Path(), {"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "varnoske " VARNOSKE_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+
+  r = RunProgram(dir.Path(), {"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("Usage: varnoske [input_file [output_file]] [/D]\n", 0), 0u);
+  for (const char* told : {"/D", ".INP", ".OUT", "prompt", "LF", "254", "Exit status", "man varnoske"})
+    EXPECT_NE(r.out.find(told), std::string::npos) << told;
+  EXPECT_EQ(r.out.find("VARNOSKE   23-IV-1990"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--HELP"}, {"--help", "b"}}) {
+    r = RunProgram(dir.Path(), args);
+    EXPECT_EQ(r.out.rfind(kBanner + "Cannot open --HELP.INP\n", 0), 0u);
+  }
+  DIR* folder = opendir(dir.Path().c_str());
+  ASSERT_NE(folder, nullptr);
+  int entries = 0;
+  while (const dirent* entry = readdir(folder)) entries += entry->d_name[0] != '.';
+  closedir(folder);
+  EXPECT_EQ(entries, 0);  // nothing was created
 }
 
 TEST(Driver, ARelativeFolderInATypedName) {
@@ -149,12 +277,6 @@ TEST(Driver, EmptySource) {
   RunResult r = RunProgram(dir.Path(), {"a", "b"});
   EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + Summary(0, 0));
   EXPECT_EQ(dir.Read("B.OUT"), kHeader);
-}
-
-std::string Lines(int count, const std::string& line) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += line + "\r\n";
-  return text;
 }
 
 TEST(Driver, ProgressStarsEveryHundredLines) {

@@ -133,34 +133,36 @@ struct ConsoleFaultCase {
   RunSetup setup;
   int exitCode;
   std::string err;
-  bool translated;  // B.OUT was written in full
 };
 
+// The console is written out at every line end, so a console that fails
+// stops the run at the banner's first line: an output file of the same name
+// that was there before stays as it was.
 TEST(FaultInjection, AConsoleThatFails) {
   const std::string badOutput = "varnoske: I/O error 9 writing the console: Bad file descriptor\n";
   const std::string brokenPipe = "varnoske: I/O error 32 writing the console: Broken pipe\n";
+  const std::string fullDisk = "varnoske: I/O error 28 writing the console: No space left on device\n";
   const std::string badInput = "varnoske: I/O error 9 reading the console: Bad file descriptor\n";
   const ConsoleFaultCase cases[] = {
-      // The banner waits in the buffer until the end, so the translation is done.
-      {"output closed, names given", {"a", "b"}, {"", false, StandardOutput::kClosed}, EBADF, badOutput, true},
-      {"output closed, at the prompt", {}, {"a\nb\n", false, StandardOutput::kClosed}, EBADF, badOutput, false},
-      {"broken pipe, names given", {"a", "b"}, {"", false, StandardOutput::kBrokenPipe}, EPIPE, brokenPipe, true},
-      {"broken pipe, at the prompt", {}, {"a\nb\n", false, StandardOutput::kBrokenPipe}, EPIPE, brokenPipe, false},
-      {"input closed, at the prompt", {}, {"", true, StandardOutput::kFile}, EBADF, badInput, false},
-      {"input closed, at the second prompt", {"a"}, {"", true, StandardOutput::kFile}, EBADF, badInput, false},
+      {"output closed, names given", {"a", "b"}, {"", false, StandardOutput::kClosed}, EBADF, badOutput},
+      {"output closed, at the prompt", {}, {"a\nb\n", false, StandardOutput::kClosed}, EBADF, badOutput},
+      {"output on a full disk, names given", {"a", "b"}, {"", false, StandardOutput::kFullDisk}, ENOSPC,
+       fullDisk},
+      {"output on a full disk, /D", {"a", "b", "/d"}, {"", false, StandardOutput::kFullDisk}, ENOSPC, fullDisk},
+      {"broken pipe, names given", {"a", "b"}, {"", false, StandardOutput::kBrokenPipe}, EPIPE, brokenPipe},
+      {"broken pipe, at the prompt", {}, {"a\nb\n", false, StandardOutput::kBrokenPipe}, EPIPE, brokenPipe},
+      {"input closed, at the prompt", {}, {"", true, StandardOutput::kFile}, EBADF, badInput},
+      {"input closed, at the second prompt", {"a"}, {"", true, StandardOutput::kFile}, EBADF, badInput},
   };
   for (const ConsoleFaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.Write("A.INP", "; x\r\n");
+    dir.Write("B.OUT", "the output of an earlier run\r\n");
     RunResult r = RunProgramWith(dir.Path(), c.args, c.setup);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.err, c.err);
-    if (c.translated) {
-      EXPECT_EQ(dir.Read("B.OUT"), kHeader + "; x\r\n");
-    } else {
-      EXPECT_FALSE(dir.Exists("B.OUT"));
-    }
+    EXPECT_EQ(dir.Read("B.OUT"), "the output of an earlier run\r\n");
   }
 }
 
@@ -186,13 +188,19 @@ TEST(FaultInjection, InputExhaustedAtAPrompt) {
 // ---- Sources nobody writes by hand ----------------------------------------
 
 // Runs a source from A.INP into B.OUT with the given arguments; checks that
-// the run ended well and returns it.
-RunResult Translate(const TempDir& dir, const std::string& source, std::vector<std::string> args = {"a", "b"}) {
+// the run ended well, with the warnings given on standard error, and returns it.
+RunResult Translate(const TempDir& dir, const std::string& source, std::vector<std::string> args = {"a", "b"},
+                    const std::string& warnings = "") {
   dir.Write("A.INP", source);
   RunResult r = RunProgram(dir.Path(), args);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, warnings);
   return r;
+}
+
+std::string LongLineWarning(long long line, long long dropped) {
+  return "A.INP:" + std::to_string(line) + ": warning: line longer than 254 characters; " +
+         std::to_string(dropped) + " characters dropped\n";
 }
 
 struct LineEndCase {
@@ -208,7 +216,8 @@ TEST(FaultInjection, LineEnds) {
       {"Ctrl-Z, then more", "\x1a; never read\r\n", "", 0},
       {"a CR alone", "\r", "\r\n", 1},
       {"CR CR LF", "\r\r\n", "\r\n\r\n", 2},
-      {"an LF inside a comment", ";\n\r", ";\n\r\n", 1},
+      {"LF CR after a comment", ";\n\r", ";\r\n\r\n", 2},
+      {"LFs only", "\n\n\n", "\r\n\r\n\r\n", 3},
       {"CRs only", "\r\r\r\r\r", "\r\n\r\n\r\n\r\n\r\n", 5},
   };
   for (const LineEndCase& c : cases) {
@@ -233,7 +242,7 @@ TEST(FaultInjection, ATenMegabyteLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    Translate(dir, c.source);
+    Translate(dir, c.source, {"a", "b"}, LongLineWarning(1, (long long)huge.size() - 254));
     EXPECT_EQ(dir.Read("B.OUT"), kHeader + c.output);
   }
 }
@@ -243,7 +252,7 @@ TEST(FaultInjection, ATenMegabyteLineOfStatementText) {
   // No comment protects it: the 254 characters kept are translated, and the
   // longer operand field pushes the last commas out of the line.
   std::string line = "\tLD\tA,@HL" + std::string(10 << 20, ',');
-  RunResult r = Translate(dir, line + "\r\n", {"a", "b", "/d"});
+  RunResult r = Translate(dir, line + "\r\n", {"a", "b", "/d"}, LongLineWarning(1, (long long)line.size() - 254));
   std::string kept = "\tMOVE\t{HL},A" + std::string(254 - 12, ',');
   std::string caret = "\t    \t      ^ 46";
   EXPECT_EQ(dir.Read("B.OUT"), kHeader + kept + "\r\n" + caret + "\r\n");
@@ -264,7 +273,7 @@ TEST(FaultInjection, TwoHundredThousandLines) {
 }
 
 // The bytes that end a line or the input have cases of their own.
-bool EndsLineOrInput(int byte) { return byte == '\r' || byte == '\x1a'; }
+bool EndsLineOrInput(int byte) { return byte == '\r' || byte == '\n' || byte == '\x1a'; }
 
 TEST(FaultInjection, EveryByteInACommentAndAString) {
   std::string source;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,13 +85,19 @@ void Redirect(int fd, int target) {
   }
 }
 
-// The child's side: descriptors in place, then the program.
-[[noreturn]] void StartProgram(const std::string& dir, const std::vector<std::string>& words, int in,
-                               int out, int err) {
+// The child's side: descriptors, limits and signals in place, then the program.
+[[noreturn]] void ExecProgram(const std::string& dir, const std::vector<std::string>& words, int in,
+                              int out, int err, long long fileSizeLimit) {
   if (chdir(dir.c_str()) != 0) _exit(127);
   Redirect(in, 0);
   Redirect(out, 1);
   Redirect(err, 2);
+  if (fileSizeLimit >= 0) {
+    struct rlimit limit = {rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+  }
+  // Whatever the test runner ignores, the program meets interrupts afresh.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
   std::vector<std::string> copies(words);
   std::vector<char*> argv;
   for (std::string& w : copies) argv.push_back(w.data());
@@ -107,6 +114,8 @@ int OpenStandardOutput(StandardOutput kind, const std::string& outPath) {
       return open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     case StandardOutput::kClosed:
       return -1;
+    case StandardOutput::kFullDisk:
+      return open("/dev/full", O_WRONLY);
     case StandardOutput::kBrokenPipe: {
       int ends[2];
       if (pipe(ends) != 0) return -1;
@@ -128,30 +137,43 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
-RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args,
-                         const RunSetup& setup) {
+StartedProgram StartProgram(const std::string& dir, const std::vector<std::string>& args,
+                            const RunSetup& setup) {
   // Standard input comes from a file, so a large input never blocks.
   std::string inPath = dir + "/.stdin";
   std::ofstream(inPath, std::ios::binary) << setup.input;
-  std::string outPath = dir + "/.stdout";
-  std::string errPath = dir + "/.stderr";
   int in = setup.closeStdin ? -1 : open(inPath.c_str(), O_RDONLY);
-  int out = OpenStandardOutput(setup.output, outPath);
-  int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int out = OpenStandardOutput(setup.output, dir + "/.stdout");
+  int err = open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> words = CommandLine(args);
   pid_t pid = fork();
-  if (pid == 0) StartProgram(dir, words, in, out, err);
+  if (pid == 0) ExecProgram(dir, words, in, out, err, setup.fileSizeLimit);
   for (int fd : {in, out, err})
     if (fd >= 0) close(fd);
+  unlink(inPath.c_str());
+  return {int(pid), dir};
+}
+
+std::string OutputSoFar(const StartedProgram& program) {
+  std::ifstream in(program.dir + "/.stdout", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+RunResult FinishProgram(const StartedProgram& program) {
   RunResult result;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(pid_t(program.pid), &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  result.out = ReadFile(outPath);
-  result.err = ReadFile(errPath);
-  unlink(inPath.c_str());
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.out = ReadFile(program.dir + "/.stdout");
+  result.err = ReadFile(program.dir + "/.stderr");
   return result;
+}
+
+RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args,
+                         const RunSetup& setup) {
+  return FinishProgram(StartProgram(dir, args, setup));
 }
 
 RunResult RunProgram(const std::string& dir, const std::vector<std::string>& args,

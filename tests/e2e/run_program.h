@@ -8,6 +8,7 @@ namespace varnoske::e2e {
 
 struct RunResult {
   int exitCode = -1;   // the exit status, or -1 when the program did not exit normally
+  int signal = 0;      // the signal that ended the program, 0 when it exited
   std::string out;     // standard output
   std::string err;     // standard error
 };
@@ -39,17 +40,33 @@ enum class StandardOutput {
   kFile,        // a file, collected in RunResult::out
   kClosed,      // descriptor 1 closed
   kBrokenPipe,  // a pipe whose reading end is closed
+  kFullDisk,    // /dev/full: every write fails with ENOSPC
 };
 
 struct RunSetup {
   std::string input;                              // fed to standard input
   bool closeStdin = false;                        // descriptor 0 closed instead
   StandardOutput output = StandardOutput::kFile;  // where standard output goes
+  long long fileSizeLimit = -1;                   // RLIMIT_FSIZE of the program, when not negative
 };
 
 // Runs the program in folder dir as the setup says.
 RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args,
                          const RunSetup& setup);
+
+// A program started and not yet waited for.
+struct StartedProgram {
+  int pid = -1;
+  std::string dir;  // the folder it runs in, where its standard streams are kept
+};
+
+// Starts the program as RunProgramWith does, without waiting for it.
+StartedProgram StartProgram(const std::string& dir, const std::vector<std::string>& args,
+                            const RunSetup& setup);
+// What the program has written to standard output so far.
+std::string OutputSoFar(const StartedProgram& program);
+// Waits for the program to end and collects what it did.
+RunResult FinishProgram(const StartedProgram& program);
 
 // When the environment variable VARNOSKE_TEST_WRAPPER holds a command (words
 // separated by blanks, such as a valgrind call), every run starts the program
