@@ -91,7 +91,7 @@ void ConsoleWriteChar(char c) { Write(console, std::string_view(&c, 1)); }
 void ConsoleWriteInt(long long value) { WriteInt(console, value); }
 
 void ConsoleWriteLineEnd() {
-  ConsoleWriteChar('\n');
+  ConsoleWrite(SystemLineEnd());
   ConsoleFlush();
 }
 
@@ -121,7 +121,7 @@ void DiagnosticWrite(std::string_view text) { Write(diagnostics, text); }
 void DiagnosticWriteInt(long long value) { WriteInt(diagnostics, value); }
 
 void DiagnosticWriteLineEnd() {
-  Write(diagnostics, "\n");
+  Write(diagnostics, SystemLineEnd());
   WriteHeld(diagnostics);
 }
 

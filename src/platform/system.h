@@ -24,6 +24,9 @@ void SystemStart();
 // The path to try for a name the program formed: either separator works.
 std::string SystemPath(std::string_view name);
 
+// The line end of text on the console and on standard error.
+std::string_view SystemLineEnd();
+
 // Opens an existing file for reading; a directory is refused with EISDIR.
 int SystemOpenForReading(const std::string& path, int& fd);
 // Creates a file or empties an existing one; refused with EEXIST when the

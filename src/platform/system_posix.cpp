@@ -81,6 +81,8 @@ std::string SystemPath(std::string_view name) {
   return path;
 }
 
+std::string_view SystemLineEnd() { return "\n"; }
+
 int SystemOpenForReading(const std::string& path, int& fd) {
   int got = open(path.c_str(), O_RDONLY);
   if (got < 0) return errno;

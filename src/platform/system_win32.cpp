@@ -1,0 +1,256 @@
+// The system layer on Windows (MinGW-w64). Files are Win32 handles wrapped in
+// C runtime descriptors in binary mode: the runtime neither adds CRs nor
+// stops at a Ctrl-Z, the text rules are the program's own. Faults are the C
+// runtime's error numbers, as on POSIX systems (ENOENT 2, EACCES 13, ENOSPC
+// 28...). Ctrl-C, Ctrl-Break and a closed console window remove the output a
+// run has not finished.
+#include "platform/system.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace varnoske {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool standardClosed[3] = {};  // the standard stream had no handle when the program started
+
+// Where a file lives: two names lead to the same file when these agree.
+struct FileId {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  DWORD attributes = 0;
+};
+
+bool SameFile(const FileId& a, const FileId& b) {
+  return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
+}
+
+bool IdOf(HANDLE handle, FileId& id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return false;
+  id.volume = info.dwVolumeSerialNumber;
+  id.indexHigh = info.nFileIndexHigh;
+  id.indexLow = info.nFileIndexLow;
+  id.attributes = info.dwFileAttributes;
+  return true;
+}
+
+// A file on disk, neither a folder nor a link of any kind.
+bool IsRegular(HANDLE handle, const FileId& id) {
+  return GetFileType(handle) == FILE_TYPE_DISK &&
+         (id.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// Opens path to look at it (or, with DELETE, to remove it); a folder opens
+// too. With followLinks unset a link is opened itself, not what it leads to.
+HANDLE OpenToInspect(const std::string& path, DWORD access, bool followLinks) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  return CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+bool IsFolder(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The C runtime's error number for a failed Win32 call, as its own calls
+// would have set it.
+int ErrorNumber(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_CANNOT_MAKE:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    default:
+      return EINVAL;
+  }
+}
+
+// The error number for a path CreateFile refused: a folder is named as such.
+int RefusedPath(const std::string& path, DWORD error) {
+  if (error == ERROR_ACCESS_DENIED && IsFolder(path)) return EISDIR;
+  return ErrorNumber(error);
+}
+
+// Gives an open handle a C runtime descriptor in binary mode.
+int Adopt(HANDLE handle, int flags, int& fd) {
+  int got = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (got < 0) {
+    CloseHandle(handle);
+    return EMFILE;
+  }
+  fd = got;
+  return 0;
+}
+
+int StreamFault(int fd) { return fd >= 0 && fd <= 2 && standardClosed[fd] ? EBADF : 0; }
+
+// The output being written. The console control handler runs on a thread of
+// its own: it takes the guard with one exchange, and the fields below do not
+// change while the guard is set.
+volatile LONG armed = 0;
+std::string guardedPath;    // where it was created
+std::string removedReport;  // the line that says it was removed
+FileId guardedId;           // the file created
+
+// Removes the guarded output when the name still leads to the file created:
+// the removal goes through a handle whose identity was checked first, so a
+// file put in its place meanwhile is never touched.
+void RemoveGuarded() {
+  if (InterlockedExchange(&armed, 0) == 0) return;
+  HANDLE handle = OpenToInspect(guardedPath, DELETE, false);
+  if (handle == INVALID_HANDLE_VALUE) return;  // gone or renamed meanwhile: nothing of ours is there
+  FileId id;
+  bool ours = IdOf(handle, id) && IsRegular(handle, id) && SameFile(id, guardedId);
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = TRUE;
+  // The file goes when its last handle closes: this one now, the output's own
+  // when the process ends, which it does right after.
+  bool removed =
+      ours && SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+  CloseHandle(handle);
+  if (removed) SystemWrite(kStandardError, removedReport.data(), removedReport.size());
+}
+
+// Ctrl-C, Ctrl-Break, a closed console, a logoff or a shutdown: the output
+// is removed, then the handlers before this one (in the end the system's)
+// end the process as they would have.
+BOOL WINAPI EndByInterrupt(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      RemoveGuarded();
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void SystemStart() {
+  const DWORD standard[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int fd = 0; fd < 3; ++fd) {
+    HANDLE handle = GetStdHandle(standard[fd]);
+    standardClosed[fd] = handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    if (!standardClosed[fd]) _setmode(fd, _O_BINARY);
+  }
+  SetConsoleCtrlHandler(EndByInterrupt, TRUE);
+}
+
+std::string SystemPath(std::string_view name) { return std::string(name); }  // both separators work as they are
+
+std::string_view SystemLineEnd() { return "\r\n"; }
+
+int SystemOpenForReading(const std::string& path, int& fd) {
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return RefusedPath(path, GetLastError());
+  return Adopt(handle, _O_RDONLY, fd);
+}
+
+int SystemCreate(const std::string& path, int notThis, int& fd) {
+  if (notThis >= 0) {
+    FileId target, other;
+    HANDLE existing = OpenToInspect(path, 0, true);
+    bool same = IdOf(existing, target) &&
+                IdOf(reinterpret_cast<HANDLE>(_get_osfhandle(notThis)), other) && SameFile(target, other);
+    if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
+    if (same) return EEXIST;
+  }
+  // Others may delete the file while it is open, which is what lets the
+  // interrupt handler remove it while the run still holds it.
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return RefusedPath(path, GetLastError());
+  return Adopt(handle, _O_WRONLY, fd);
+}
+
+int SystemRead(int fd, void* to, std::size_t size, std::size_t& got) {
+  got = 0;
+  if (int err = StreamFault(fd)) return err;
+  unsigned int ask = size < INT_MAX ? unsigned(size) : unsigned(INT_MAX);
+  int n = _read(fd, to, ask);
+  if (n < 0) return errno;
+  got = std::size_t(n);
+  return 0;
+}
+
+int SystemWrite(int fd, const void* from, std::size_t size) {
+  if (int err = StreamFault(fd)) return size == 0 ? 0 : err;
+  const char* bytes = static_cast<const char*>(from);
+  while (size > 0) {
+    unsigned int ask = size < INT_MAX ? unsigned(size) : unsigned(INT_MAX);
+    int n = _write(fd, bytes, ask);
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;  // nothing went: the runtime says so for a full disk
+    bytes += n;
+    size -= std::size_t(n);
+  }
+  return 0;
+}
+
+int SystemClose(int fd) { return _close(fd) == 0 ? 0 : errno; }
+
+void GuardOutput(const std::string& path, int fd, std::string_view name) {
+  InterlockedExchange(&armed, 0);
+  HANDLE opened = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  FileId openedId, namedId;
+  if (!IdOf(opened, openedId) || !IsRegular(opened, openedId)) return;  // a device such as NUL or CON
+  HANDLE named = OpenToInspect(path, 0, false);
+  bool same = IdOf(named, namedId) && IsRegular(named, namedId) && SameFile(namedId, openedId);
+  if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+  if (!same) return;
+  guardedPath = path;
+  removedReport = "varnoske: removed incomplete " + std::string(name) + "\r\n";
+  guardedId = openedId;
+  InterlockedExchange(&armed, 1);
+}
+
+void ReleaseOutput() { InterlockedExchange(&armed, 0); }
+
+void RemoveIncompleteOutput() { RemoveGuarded(); }
+
+void SystemExit(int code) { std::_Exit(code); }
+
+}  // namespace varnoske
