@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console_text.h"
 #include "driver/files.h"
 #include "platform/console.h"
 
@@ -81,15 +82,15 @@ TEST_F(LoopTest, LinesAreCutTo254CharactersWithAWarning) {
   EXPECT_EQ(Translate(";next\n" + l254 + std::string(46, 'z') + "\n;next\n"),
             kHeader + ";next\r\n" + l254 + "\r\n;next\r\n");
   EXPECT_EQ(diagnostics,
-            "memory:1: warning: line longer than 254 characters; 1 characters dropped\n"
-            "memory:2: warning: line longer than 254 characters; 46 characters dropped\n");
+            ConsoleText("memory:1: warning: line longer than 254 characters; 1 characters dropped\n"
+                        "memory:2: warning: line longer than 254 characters; 46 characters dropped\n"));
 }
 
 TEST_F(LoopTest, EchoShowsTheLineAsRead) {
   EchoLines = true;
   const std::string l300 = ";" + std::string(299, 'e');
   Translate(l300 + "\r\n");
-  EXPECT_EQ(console, l300.substr(0, 255) + "\n");
+  EXPECT_EQ(console, ConsoleText(l300.substr(0, 255) + "\n"));
 }
 
 TEST_F(LoopTest, AStarEveryHundredLinesWithoutEcho) {

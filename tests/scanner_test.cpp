@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console_text.h"
 #include "engine/loop.h"
 #include "platform/console.h"
 
@@ -26,7 +27,12 @@ std::string Line() {
 
 class ScannerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ConsoleCapture = &console; }
+  // A report starts on a line of its own: the console starts at a line
+  // start, whatever test ran before in the same process.
+  void SetUp() override {
+    ConsoleCapture = &console;
+    ConsoleAtLineStart = true;
+  }
   void TearDown() override { ConsoleCapture = nullptr; }
   std::string console;  // what the reports wrote
 };
@@ -116,7 +122,7 @@ TEST_F(ScannerTest, SkipRemainderReportsALoneQuote) {
   SkipRemainder();
   EXPECT_EQ(ErrorPos, 6);  // on the line end, one behind the quote
   EXPECT_EQ(ErrorCode, 2);
-  EXPECT_EQ(console, "END '\n     ^ 2\n");
+  EXPECT_EQ(console, ConsoleText("END '\n     ^ 2\n"));
 }
 
 TEST_F(ScannerTest, ExpectComma) {
@@ -156,7 +162,7 @@ TEST_F(ScannerTest, CheckStatementEnd) {
   Load("\t 5");
   CheckStatementEnd();
   EXPECT_EQ(ErrorCode, 46);
-  EXPECT_EQ(console, "\t 5\n\t ^ 46\n");
+  EXPECT_EQ(console, ConsoleText("\t 5\n\t ^ 46\n"));
 }
 
 TEST_F(ScannerTest, OnlyTheFirstFaultOfALineIsReported) {
@@ -166,7 +172,7 @@ TEST_F(ScannerTest, OnlyTheFirstFaultOfALineIsReported) {
   CheckStatementEnd();
   EXPECT_EQ(ErrorCode, 42);
   EXPECT_EQ(ErrorPos, 3);
-  EXPECT_EQ(console, "a b c\n  ^ 42\n");
+  EXPECT_EQ(console, ConsoleText("a b c\n  ^ 42\n"));
 }
 
 TEST_F(ScannerTest, ASpliceNeverPushesTheSentinelOut) {
