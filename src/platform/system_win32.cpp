@@ -1,13 +1,12 @@
-// The system layer on Windows (MinGW-w64). Files are Win32 handles wrapped in
-// C runtime descriptors in binary mode: the runtime neither adds CRs nor
-// stops at a Ctrl-Z, the text rules are the program's own. Faults are the C
-// runtime's error numbers, as on POSIX systems (ENOENT 2, EACCES 13, ENOSPC
-// 28...). Ctrl-C, Ctrl-Break and a closed console window remove the output a
+// The system layer on Windows (MinGW-w64). Files are Win32 handles, kept
+// under C runtime descriptors (binary mode) and read and written with
+// ReadFile and WriteFile: nothing adds CRs or stops at a Ctrl-Z, the text
+// rules are the program's own. Faults are reported as the C runtime's error
+// numbers, as on POSIX systems (ENOENT 2, EACCES 13, ENOSPC 28, EPIPE 32...). Ctrl-C, Ctrl-Break and a closed console window remove the output a
 // run has not finished.
 #include "platform/system.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
@@ -17,6 +16,7 @@ namespace varnoske {
 
 namespace {
 
+constexpr DWORD kLargestTransfer = 1u << 30;  // bytes moved by one ReadFile or WriteFile
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool standardClosed[3] = {};  // the standard stream had no handle when the program started
@@ -95,7 +95,8 @@ int ErrorNumber(DWORD error) {
     case ERROR_INVALID_HANDLE:
       return EBADF;
     case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
+    case ERROR_NO_DATA:              // a pipe whose reader has closed it
+    case ERROR_PIPE_NOT_CONNECTED:
       return EPIPE;
     default:
       return EINVAL;
@@ -118,6 +119,9 @@ int Adopt(HANDLE handle, int flags, int& fd) {
   fd = got;
   return 0;
 }
+
+// The Win32 handle under a descriptor.
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 int StreamFault(int fd) { return fd >= 0 && fd <= 2 && standardClosed[fd] ? EBADF : 0; }
 
@@ -194,7 +198,7 @@ int SystemCreate(const std::string& path, int notThis, int& fd) {
     FileId target, other;
     HANDLE existing = OpenToInspect(path, 0, true);
     bool same = IdOf(existing, target) &&
-                IdOf(reinterpret_cast<HANDLE>(_get_osfhandle(notThis)), other) && SameFile(target, other);
+                IdOf(HandleOf(notThis), other) && SameFile(target, other);
     if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
     if (same) return EEXIST;
   }
@@ -209,23 +213,31 @@ int SystemCreate(const std::string& path, int notThis, int& fd) {
 int SystemRead(int fd, void* to, std::size_t size, std::size_t& got) {
   got = 0;
   if (int err = StreamFault(fd)) return err;
-  unsigned int ask = size < INT_MAX ? unsigned(size) : unsigned(INT_MAX);
-  int n = _read(fd, to, ask);
-  if (n < 0) return errno;
-  got = std::size_t(n);
+  HANDLE handle = HandleOf(fd);
+  if (handle == INVALID_HANDLE_VALUE) return EBADF;
+  DWORD ask = size < kLargestTransfer ? DWORD(size) : kLargestTransfer;
+  DWORD n = 0;
+  if (!ReadFile(handle, to, ask, &n, nullptr)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the writer has gone: the end
+    return ErrorNumber(error);
+  }
+  got = n;
   return 0;
 }
 
 int SystemWrite(int fd, const void* from, std::size_t size) {
   if (int err = StreamFault(fd)) return size == 0 ? 0 : err;
+  HANDLE handle = HandleOf(fd);
+  if (handle == INVALID_HANDLE_VALUE) return size == 0 ? 0 : EBADF;
   const char* bytes = static_cast<const char*>(from);
   while (size > 0) {
-    unsigned int ask = size < INT_MAX ? unsigned(size) : unsigned(INT_MAX);
-    int n = _write(fd, bytes, ask);
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;  // nothing went: the runtime says so for a full disk
+    DWORD ask = size < kLargestTransfer ? DWORD(size) : kLargestTransfer;
+    DWORD n = 0;
+    if (!WriteFile(handle, bytes, ask, &n, nullptr)) return ErrorNumber(GetLastError());
+    if (n == 0) return ENOSPC;  // nothing went and no reason given: a full disk
     bytes += n;
-    size -= std::size_t(n);
+    size -= n;
   }
   return 0;
 }
@@ -234,7 +246,7 @@ int SystemClose(int fd) { return _close(fd) == 0 ? 0 : errno; }
 
 void GuardOutput(const std::string& path, int fd, std::string_view name) {
   InterlockedExchange(&armed, 0);
-  HANDLE opened = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  HANDLE opened = HandleOf(fd);
   FileId openedId, namedId;
   if (!IdOf(opened, openedId) || !IsRegular(opened, openedId)) return;  // a device such as NUL or CON
   HANDLE named = OpenToInspect(path, 0, false);

@@ -156,6 +156,9 @@ TEST(FaultInjection, AConsoleThatFails) {
   };
   for (const ConsoleFaultCase& c : cases) {
     SCOPED_TRACE(c.what);
+    // A closed standard descriptor is a POSIX fixture: under Wine a file of
+    // the loader's own takes its place before the program starts.
+    if (WindowsProgram() && (c.setup.closeStdin || c.setup.output == StandardOutput::kClosed)) continue;
     TempDir dir;
     dir.Write("A.INP", "; x\r\n");
     dir.Write("B.OUT", "the output of an earlier run\r\n");

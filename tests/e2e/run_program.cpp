@@ -1,5 +1,7 @@
 #include "e2e/run_program.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -60,17 +62,44 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-// The command line that starts the program: the wrapper's words, if any,
-// then the program and its arguments.
-std::vector<std::string> CommandLine(const std::vector<std::string>& args) {
+// The words of a command held in an environment variable; none when unset.
+std::vector<std::string> CommandWords(const char* variable) {
   std::vector<std::string> words;
-  if (const char* wrapper = std::getenv("VARNOSKE_TEST_WRAPPER")) {
-    std::istringstream split(wrapper);
+  if (const char* command = std::getenv(variable)) {
+    std::istringstream split(command);
     for (std::string word; split >> word;) words.push_back(word);
   }
-  words.push_back(VARNOSKE_PROGRAM);
+  return words;
+}
+
+// The command line that starts the program: the wrapper's words, if any,
+// then the launcher's words or the program, and its arguments.
+std::vector<std::string> CommandLine(const std::vector<std::string>& args) {
+  std::vector<std::string> words = CommandWords("VARNOSKE_TEST_WRAPPER");
+  std::vector<std::string> launcher = CommandWords("VARNOSKE_TEST_LAUNCHER");
+  if (launcher.empty()) {
+    words.push_back(VARNOSKE_PROGRAM);
+  } else {
+    words.insert(words.end(), launcher.begin(), launcher.end());
+  }
   words.insert(words.end(), args.begin(), args.end());
   return words;
+}
+
+// Text from the Windows program's console with LF line ends, as the tests
+// spell them. Every line end there must be CR LF.
+std::string WithoutCrs(const std::string& text, const char* stream) {
+  std::string plain;
+  bool reported = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r') && !reported) {
+      ADD_FAILURE() << stream << " of the Windows program: a line end without CR at byte " << i;
+      reported = true;
+    }
+    plain += text[i];
+  }
+  return plain;
 }
 
 // Puts the descriptor at target, or closes target when fd is negative.
@@ -168,8 +197,14 @@ RunResult FinishProgram(const StartedProgram& program) {
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.out = ReadFile(program.dir + "/.stdout");
   result.err = ReadFile(program.dir + "/.stderr");
+  if (WindowsProgram()) {
+    result.out = WithoutCrs(result.out, "standard output");
+    result.err = WithoutCrs(result.err, "standard error");
+  }
   return result;
 }
+
+bool WindowsProgram() { return !CommandWords("VARNOSKE_TEST_LAUNCHER").empty(); }
 
 RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args,
                          const RunSetup& setup) {

@@ -72,6 +72,14 @@ RunResult FinishProgram(const StartedProgram& program);
 // separated by blanks, such as a valgrind call), every run starts the program
 // through it.
 
+// When the environment variable VARNOSKE_TEST_LAUNCHER holds a command (words
+// separated by blanks, such as "wine build-windows/varnoske.exe"), every run
+// starts the Windows program through it instead of the program built beside
+// the tests. Its console and standard error end lines with CR LF: RunResult
+// holds them with LF alone, as the tests spell them, and a line end without
+// its CR fails the test. Fixtures only a POSIX system has are skipped then.
+bool WindowsProgram();
+
 // The banner every run starts with.
 extern const std::string kBanner;
 // The header line every output file starts with.
