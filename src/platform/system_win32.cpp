@@ -129,13 +129,24 @@ int StreamFault(int fd) { return fd >= 0 && fd <= 2 && standardClosed[fd] ? EBAD
 // its own: it takes the guard with one exchange, and the fields below do not
 // change while the guard is set.
 volatile LONG armed = 0;
-std::string guardedPath;    // where it was created
-std::string removedReport;  // the line that says it was removed
-FileId guardedId;           // the file created
+std::string guardedPath;              // where it was created
+std::string removedReport;            // the line that says it was removed
+FileId guardedId;                     // the file created
+HANDLE volatile guardedHandle = nullptr;  // its open handle, until the program closes it
+
+// Set once an interrupt ends the run: the handler closes the output under the
+// program's feet, and whatever fails there for the program only waits for
+// the end the handler brings.
+volatile LONG interrupted = 0;
+
+[[noreturn]] void AwaitTheEnd() {
+  for (;;) Sleep(INFINITE);
+}
 
 // Removes the guarded output when the name still leads to the file created:
 // the removal goes through a handle whose identity was checked first, so a
-// file put in its place meanwhile is never touched.
+// file put in its place meanwhile is never touched. The file goes when its
+// last handle closes, the output's own, closed here as well.
 void RemoveGuarded() {
   if (InterlockedExchange(&armed, 0) == 0) return;
   HANDLE handle = OpenToInspect(guardedPath, DELETE, false);
@@ -144,30 +155,35 @@ void RemoveGuarded() {
   bool ours = IdOf(handle, id) && IsRegular(handle, id) && SameFile(id, guardedId);
   FILE_DISPOSITION_INFO disposition = {};
   disposition.DeleteFile = TRUE;
-  // The file goes when its last handle closes: this one now, the output's own
-  // when the process ends, which it does right after.
   bool removed =
       ours && SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
   CloseHandle(handle);
-  if (removed) SystemWrite(kStandardError, removedReport.data(), removedReport.size());
+  if (!removed) return;
+  if (HANDLE output = InterlockedExchangePointer(&guardedHandle, nullptr)) CloseHandle(output);
+  SystemWrite(kStandardError, removedReport.data(), removedReport.size());
 }
 
-// Ctrl-C, Ctrl-Break, a closed console, a logoff or a shutdown: the output
-// is removed, then the handlers before this one (in the end the system's)
-// end the process as they would have.
+// Ctrl-C and Ctrl-Break remove the output, then end the process as the
+// system's own handler would have, with STATUS_CONTROL_C_EXIT, whatever the
+// program is doing. A closed console, a logoff or a shutdown remove it as
+// well; the system then ends the process itself.
 BOOL WINAPI EndByInterrupt(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+      InterlockedExchange(&interrupted, 1);
+      RemoveGuarded();
+      TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+      return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
+      InterlockedExchange(&interrupted, 1);
       RemoveGuarded();
-      break;
+      return FALSE;
     default:
-      break;
+      return FALSE;
   }
-  return FALSE;
 }
 
 }  // namespace
@@ -234,7 +250,10 @@ int SystemWrite(int fd, const void* from, std::size_t size) {
   while (size > 0) {
     DWORD ask = size < kLargestTransfer ? DWORD(size) : kLargestTransfer;
     DWORD n = 0;
-    if (!WriteFile(handle, bytes, ask, &n, nullptr)) return ErrorNumber(GetLastError());
+    if (!WriteFile(handle, bytes, ask, &n, nullptr)) {
+      if (interrupted) AwaitTheEnd();
+      return ErrorNumber(GetLastError());
+    }
     if (n == 0) return ENOSPC;  // nothing went and no reason given: a full disk
     bytes += n;
     size -= n;
@@ -242,7 +261,12 @@ int SystemWrite(int fd, const void* from, std::size_t size) {
   return 0;
 }
 
-int SystemClose(int fd) { return _close(fd) == 0 ? 0 : errno; }
+int SystemClose(int fd) {
+  HANDLE handle = HandleOf(fd);
+  // Once closed here, the output's handle is no longer the guard's to close.
+  if (handle != nullptr) InterlockedCompareExchangePointer(&guardedHandle, nullptr, handle);
+  return _close(fd) == 0 ? 0 : errno;
+}
 
 void GuardOutput(const std::string& path, int fd, std::string_view name) {
   InterlockedExchange(&armed, 0);
@@ -256,6 +280,7 @@ void GuardOutput(const std::string& path, int fd, std::string_view name) {
   guardedPath = path;
   removedReport = "varnoske: removed incomplete " + std::string(name) + "\r\n";
   guardedId = openedId;
+  guardedHandle = opened;
   InterlockedExchange(&armed, 1);
 }
 
@@ -263,6 +288,9 @@ void ReleaseOutput() { InterlockedExchange(&armed, 0); }
 
 void RemoveIncompleteOutput() { RemoveGuarded(); }
 
-void SystemExit(int code) { std::_Exit(code); }
+void SystemExit(int code) {
+  if (interrupted) AwaitTheEnd();  // the interrupt's own end comes instead
+  std::_Exit(code);
+}
 
 }  // namespace varnoske
