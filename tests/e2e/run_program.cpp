@@ -136,8 +136,9 @@ void Redirect(int fd, int target) {
 }
 
 // A descriptor for the program's standard output; the path is set when the
-// output goes to a file. A broken pipe keeps only its writing end.
-int OpenStandardOutput(StandardOutput kind, const std::string& outPath) {
+// output goes to a file. A broken pipe keeps only its writing end; a stalled
+// pipe's reading end stays with the tests (readingEnd), never read.
+int OpenStandardOutput(StandardOutput kind, const std::string& outPath, int& readingEnd) {
   switch (kind) {
     case StandardOutput::kFile:
       return open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -149,6 +150,13 @@ int OpenStandardOutput(StandardOutput kind, const std::string& outPath) {
       int ends[2];
       if (pipe(ends) != 0) return -1;
       close(ends[0]);
+      return ends[1];
+    }
+    case StandardOutput::kStalledPipe: {
+      int ends[2];
+      if (pipe(ends) != 0) return -1;
+      fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+      readingEnd = ends[0];
       return ends[1];
     }
   }
@@ -172,7 +180,8 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
   std::string inPath = dir + "/.stdin";
   std::ofstream(inPath, std::ios::binary) << setup.input;
   int in = setup.closeStdin ? -1 : open(inPath.c_str(), O_RDONLY);
-  int out = OpenStandardOutput(setup.output, dir + "/.stdout");
+  int stalled = -1;
+  int out = OpenStandardOutput(setup.output, dir + "/.stdout", stalled);
   int err = open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> words = CommandLine(args);
   pid_t pid = fork();
@@ -180,7 +189,7 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
   for (int fd : {in, out, err})
     if (fd >= 0) close(fd);
   unlink(inPath.c_str());
-  return {int(pid), dir};
+  return {int(pid), dir, stalled};
 }
 
 std::string OutputSoFar(const StartedProgram& program) {
@@ -191,7 +200,18 @@ std::string OutputSoFar(const StartedProgram& program) {
 RunResult FinishProgram(const StartedProgram& program) {
   RunResult result;
   int status = 0;
-  while (waitpid(pid_t(program.pid), &status, 0) < 0 && errno == EINTR) {
+  bool ended = false;
+  if (program.stalledPipe >= 0) {
+    // The program has ten seconds to end by itself (an interrupt reaches the
+    // Windows program on a thread of its own); one still waiting on its
+    // stalled console then meets a broken pipe.
+    for (int waited = 0; waited < 1000 && !ended; ++waited) {
+      ended = waitpid(pid_t(program.pid), &status, WNOHANG) == pid_t(program.pid);
+      if (!ended) usleep(10000);
+    }
+    close(program.stalledPipe);
+  }
+  while (!ended && waitpid(pid_t(program.pid), &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
@@ -205,6 +225,8 @@ RunResult FinishProgram(const StartedProgram& program) {
 }
 
 bool WindowsProgram() { return !CommandWords("VARNOSKE_TEST_LAUNCHER").empty(); }
+
+void InterruptProgram(const StartedProgram& program) { kill(pid_t(program.pid), SIGINT); }
 
 RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args,
                          const RunSetup& setup) {

@@ -41,6 +41,7 @@ enum class StandardOutput {
   kClosed,      // descriptor 1 closed
   kBrokenPipe,  // a pipe whose reading end is closed
   kFullDisk,    // /dev/full: every write fails with ENOSPC
+  kStalledPipe, // a pipe nobody reads: once it is full, the program waits
 };
 
 struct RunSetup {
@@ -57,7 +58,8 @@ RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>&
 // A program started and not yet waited for.
 struct StartedProgram {
   int pid = -1;
-  std::string dir;  // the folder it runs in, where its standard streams are kept
+  std::string dir;        // the folder it runs in, where its standard streams are kept
+  int stalledPipe = -1;   // the reading end of a kStalledPipe output, kept open unread
 };
 
 // Starts the program as RunProgramWith does, without waiting for it.
@@ -67,6 +69,9 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
 std::string OutputSoFar(const StartedProgram& program);
 // Waits for the program to end and collects what it did.
 RunResult FinishProgram(const StartedProgram& program);
+// Interrupts the program as Ctrl-C does: SIGINT, which Wine hands to the
+// Windows program as a Ctrl-C.
+void InterruptProgram(const StartedProgram& program);
 
 // When the environment variable VARNOSKE_TEST_WRAPPER holds a command (words
 // separated by blanks, such as a valgrind call), every run starts the program
