@@ -1,6 +1,6 @@
 # Cross-compiles the Windows program (varnoske.exe) on Debian with MinGW-w64:
 #
-#   cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 #
 # Debian's g++-mingw-w64-x86-64-posix package provides the compilers. The
 # "-posix" flavour is the one whose C++ runtime has std::thread and friends;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,7 +159,10 @@ TEST(FaultInjection, AConsoleThatFails) {
     SCOPED_TRACE(c.what);
     // A closed standard descriptor is a POSIX fixture: under Wine a file of
     // the loader's own takes its place before the program starts.
-    if (WindowsProgram() && (c.setup.closeStdin || c.setup.output == StandardOutput::kClosed)) continue;
+    if (WindowsProgram() && (c.setup.closeStdin || c.setup.output == StandardOutput::kClosed)) {
+      std::cout << "left out under Windows: " << c.what << " (a closed standard descriptor)\n";
+      continue;
+    }
     TempDir dir;
     dir.Write("A.INP", "; x\r\n");
     dir.Write("B.OUT", "the output of an earlier run\r\n");
