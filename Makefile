@@ -57,6 +57,7 @@ docs-check:
 
 package-check:
 	bash packaging/check.sh
+	bash packaging/check-windows.sh
 
 clean:
 	rm -rf build build-*

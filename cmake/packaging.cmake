@@ -6,6 +6,12 @@
 # Only the program and its manual page are installed; the library, the tests,
 # the fuzz targets and the benchmarks stay in the build folder.
 
+# The Windows program has a package of its own, a ZIP.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging_windows.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 install(TARGETS varnoske

@@ -7,7 +7,8 @@
 #                                  the end-to-end suite against varnoske.exe
 #   bash tests/windows.sh prefix   only prepares the Wine prefix
 #
-# What is missing (MinGW-w64, Wine, GoogleTest's sources) is installed with
+# What is missing (MinGW-w64, Wine, GoogleTest's sources, groff's HTML
+# output for the package) is installed with
 # apt-get, as root or through sudo. Wine keeps its prefix in
 # build-windows/wine-prefix; it is created once, before anything is timed.
 # The end-to-end suite stays a Linux program (built in build-windows/host)
@@ -29,12 +30,16 @@ install_missing() {
   [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
   command -v wine >/dev/null 2>&1 || need+=(wine)
   [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-  [ ${#need[@]} -eq 0 ] && return
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "windows: installing ${need[*]}"
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" </dev/null
+  # The HTML manual of the package; groff-base alone has no html device.
+  local lean=()
+  echo | groff -Thtml >/dev/null 2>&1 || lean+=(groff)
+  [ ${#need[@]} -eq 0 ] && [ ${#lean[@]} -eq 0 ] && return
+  local apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+  [ "$(id -u)" -eq 0 ] || apt=(sudo "${apt[@]}")
+  echo "windows: installing ${need[*]} ${lean[*]}"
+  "${apt[@]}" update -qq
+  [ ${#need[@]} -eq 0 ] || "${apt[@]}" install -y -qq "${need[@]}" </dev/null
+  [ ${#lean[@]} -eq 0 ] || "${apt[@]}" install -y -qq --no-install-recommends "${lean[@]}" </dev/null
 }
 
 build_windows() {
