@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/files.h"
+#include "engine/error_report.h"
 #include "engine/loop.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
@@ -36,10 +36,7 @@ struct Run {
 // One translation as the driver starts it: fresh counters, both files open.
 Run Translate(std::string_view source, bool echo) {
   Run run;
-  LineCount = 0;
-  ErrorCount = 0;
-  ProgressCount = 0;
-  ConsoleAtLineStart = true;
+  ResetRun();
   EchoLines = echo;
   ConsoleCapture = &run.console;
   DiagnosticCapture = &run.warnings;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/files.h"
+#include "engine/error_report.h"
 #include "platform/console.h"
 
 namespace varnoske {
@@ -18,11 +18,7 @@ class LoopTest : public ::testing::Test {
   void SetUp() override {
     ConsoleCapture = &console;
     DiagnosticCapture = &diagnostics;
-    LineCount = 0;
-    ErrorCount = 0;
-    ProgressCount = 0;
-    ConsoleAtLineStart = true;
-    EchoLines = false;
+    ResetRun();
   }
   void TearDown() override {
     ConsoleCapture = nullptr;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/loop.h"
+#include "engine/error_report.h"
 #include "platform/console.h"
 
 namespace varnoske {

@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "driver/files.h"
 #include "driver/set_up_files.h"
+#include "engine/error_report.h"
 #include "engine/loop.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
