@@ -16,16 +16,20 @@ cmake --build "$build" --target varnoske varnoske_e2e_tests
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 
-# Memcheck writes a log file of its own for every run: the tests still see
-# exactly what the program wrote to standard error, a run with a closed
-# standard output does not get memcheck's log in its place, and a run under a
-# small file-size limit only limits its own log.
-export VARNOSKE_TEST_WRAPPER="valgrind --tool=memcheck --log-file=$logs/memcheck.%p.log --error-exitcode=99 \
---leak-check=full --errors-for-leak-kinds=definite,indirect,possible"
+# Memcheck writes to descriptor 9, which every run inherits: the tests still
+# see exactly what the program wrote to standard error, and a run with a
+# closed standard output does not get memcheck's log in its place. The
+# descriptor is a pipe to a collecting process, so a run under a small
+# file-size limit can still write its log.
+exec 9> >(cat >"$logs/memcheck.log")
+collector=$!
+export VARNOSKE_TEST_WRAPPER="valgrind --tool=memcheck --log-fd=9 --error-exitcode=99 --leak-check=full \
+--errors-for-leak-kinds=definite,indirect,possible"
 
 status=0
 "$build/tests/varnoske_e2e_tests" --gtest_brief=1 || status=$?
-cat "$logs"/memcheck.*.log > "$logs/memcheck.log"
+exec 9>&-
+wait "$collector"
 
 runs=$(grep -c 'ERROR SUMMARY:' "$logs/memcheck.log" || true)
 clean=$(grep -c 'ERROR SUMMARY: 0 errors from 0 contexts' "$logs/memcheck.log" || true)
