@@ -7,8 +7,6 @@
 
 namespace varnoske {
 
-namespace {
-
 void WriteBanner() {
   static const char* const kBanner[] = {
       "",
@@ -24,19 +22,21 @@ void WriteBanner() {
   }
 }
 
-}  // namespace
-
-int RunProgram(int argc, const char* const* argv) {
-  WriteBanner();
-  SetUpFiles(argc, argv);
-  if (AbortRun) return LastFileError;
-  TranslateSource();
+void WriteSummary() {
   ConsoleWriteLineEnd();
   ConsoleWrite("Source lines / errors: ");
   ConsoleWriteInt(LineCount);
   ConsoleWrite(" / ");
   ConsoleWriteInt(ErrorCount);
   ConsoleWriteLineEnd();
+}
+
+int RunProgram(int argc, const char* const* argv) {
+  WriteBanner();
+  SetUpFiles(argc, argv);
+  if (AbortRun) return LastFileError;
+  TranslateSource();
+  WriteSummary();
   int exitCode = 0;
   if (CloseTextInput(InFile) != 0) {
     ConsoleWrite("Cannot close input");
