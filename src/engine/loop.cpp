@@ -18,6 +18,7 @@ LineText ErrorLine;
 int ErrorPos = 0;
 int ErrorCode = 0;
 long long ErrorCount = 0;
+void (*FaultListener)(long long line, int column, int code) = nullptr;
 
 namespace {
 
@@ -95,6 +96,7 @@ void ReportError(int code) {
   ErrorPos = Cursor;
   ++ErrorCount;
   ErrorCode = code;
+  if (FaultListener != nullptr) FaultListener(LineCount, ErrorPos, code);
   EndProgressLine();
   ConsoleWrite(ErrorLine.View());
   ConsoleWriteLineEnd();
