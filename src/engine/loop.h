@@ -15,8 +15,8 @@ extern int ErrorCode;            // number of the line's first fault
 extern long long ErrorCount;     // faults reported in the run (lines with a fault); never wraps
 
 // Told of every fault that ReportError counts: the number of the line, the
-// column of the fault (1 for the first character) and the code. Null: nobody
-// listens. The browser page lists the faults with it.
+// column of the caret (ErrorPos, in the line as it stood then) and the code.
+// Null: nobody listens. The browser page lists the faults with it.
 extern void (*FaultListener)(long long line, int column, int code);
 
 // Writes the header line, then translates InFile line by line into OutFile.
