@@ -8,7 +8,7 @@
   // What a fault code means (the program reports the number only).
   const MEANINGS = {
     2: 'in the rest of an END, CSEG or DSEG statement a quote stands last before the line end',
-    42: 'the comma between the two operands is missing',
+    42: 'the comma between the two operands of LD, LDH, LDL, ADD, ADDC, AND, OR, XOR, SUBRC, IN, OUT, ST or MOV is missing',
     46: 'text left over after the statement (an operand after an unknown name, a label without its colon, a blank inside an operand, a third operand, ...)',
   };
   const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
@@ -62,13 +62,60 @@
     return bytesOf(text.replace(/\n/g, '\r\n'));
   }
 
+  // A long text is shown as blocks of lines that the browser lays out only
+  // when they come into view; the pane's text stays the whole text.
+  const LINES_PER_BLOCK = 200;
+  const lineHeight = parseFloat(getComputedStyle(output).lineHeight) || 18;
+
+  function showText(pane, text, wide = true) {
+    const shown = shownBlocks.get(pane) || [];
+    let columns = 0;
+    let count = 0;
+    for (let from = 0; from < text.length; ++count) {
+      let to = from;
+      let lines = 0;
+      while (lines < LINES_PER_BLOCK && to < text.length) {
+        const end = text.indexOf('\n', to);
+        const next = end === -1 ? text.length : end + 1;
+        if (wide) columns = Math.max(columns, widthOf(text, to, next));
+        to = next;
+        ++lines;
+      }
+      const blockText = text.slice(from, to);
+      if (shown[count] !== blockText) {
+        let block = pane.children[count];
+        if (!block) {
+          block = document.createElement('span');
+          block.className = 'block';
+          pane.append(block);
+        }
+        block.style.containIntrinsicSize = 'auto none auto ' + lines * lineHeight + 'px';
+        block.textContent = blockText;
+        shown[count] = blockText;
+      }
+      from = to;
+    }
+    while (pane.children.length > count) pane.lastElementChild.remove();
+    shown.length = count;
+    shownBlocks.set(pane, shown);
+    if (wide) pane.style.minWidth = 'calc(' + columns + 'ch + 2em)';
+  }
+  const shownBlocks = new WeakMap(); // pane: the text of each of its blocks
+
+  // Columns of the line text[from, to) with TABs every eight columns.
+  function widthOf(text, from, to) {
+    let column = 0;
+    for (let i = from; i < to; ++i) column = text.charCodeAt(i) === 9 ? (column & ~7) + 8 : column + 1;
+    return column;
+  }
+
   const numbered = new WeakMap();
   function numberLines(gutter, count) {
     if (numbered.get(gutter) === count) return;
     numbered.set(gutter, count);
     const numbers = new Array(count);
     for (let i = 0; i < count; ++i) numbers[i] = i + 1;
-    gutter.textContent = numbers.join('\n');
+    showText(gutter, numbers.join('\n'));
   }
 
   function countLineEnds(text) {
@@ -101,10 +148,10 @@
     const errorCount = engine._vk_error_count();
 
     const outputText = latin1(outputBytes);
-    output.textContent = outputText;
+    showText(output, outputText);
     numberLines(outputLines, countLineEnds(outputText));
-    consolePane.textContent = consoleText;
-    consolePane.scrollTop = consolePane.scrollHeight;
+    showText(consolePane, consoleText, false);
+    requestAnimationFrame(() => { consolePane.scrollTop = consolePane.scrollHeight; });
     showFaults(faults);
     names.textContent = inputName + ' \u2192 ' + outputName;
     saveButton.textContent = 'Save ' + outputName;
@@ -115,7 +162,10 @@
     output.dataset.run = String(++runs);
   }
 
+  let shownFaults = new Int32Array(0);
   function showFaults(faults) {
+    if (faults.length === shownFaults.length && faults.every((value, i) => value === shownFaults[i])) return;
+    shownFaults = faults;
     const items = document.createDocumentFragment();
     for (let i = 0; i < faults.length; i += 3) {
       const line = faults[i];
@@ -127,14 +177,14 @@
       button.title = 'Select line ' + line + ' in the source';
       const where = document.createElement('span');
       where.className = 'where';
-      where.textContent = 'Line ' + line;
+      where.textContent = 'Line ' + line + ':';
       const number = document.createElement('span');
       number.className = 'code-number';
       number.textContent = 'error ' + code;
       const meaning = document.createElement('span');
       meaning.className = 'meaning';
       meaning.textContent = MEANINGS[code] || 'fault ' + code;
-      button.append(where, number, meaning);
+      button.append(where, ' ', number, ' \u2014 ', meaning);
       item.append(button);
       items.append(item);
     }
@@ -215,9 +265,11 @@
   });
   source.addEventListener('blur', () => { tabLeaves = false; });
 
-  // Pasting over the whole source, or emptying it, starts a new unnamed one.
-  source.addEventListener('paste', () => {
-    if (source.selectionStart === 0 && source.selectionEnd === source.value.length) {
+  // Pasting or typing over the whole source, or emptying it, starts a new
+  // unnamed one.
+  source.addEventListener('beforeinput', (event) => {
+    if (event.inputType.startsWith('insert') && source.value !== '' &&
+        source.selectionStart === 0 && source.selectionEnd === source.value.length) {
       sourceName = PASTED_NAME;
       example.value = '';
     }
@@ -228,8 +280,10 @@
       sourceName = PASTED_NAME;
       example.value = '';
     }
-    numberLines(sourceLines, countLineEnds(source.value) + 1);
-    syncGutter();
+    requestAnimationFrame(() => {
+      numberLines(sourceLines, countLineEnds(source.value) + 1);
+      syncGutter();
+    });
     clearTimeout(pending);
     pending = setTimeout(translate, DEBOUNCE_MS);
   });
