@@ -68,7 +68,11 @@
   const lineHeight = parseFloat(getComputedStyle(output).lineHeight) || 18;
 
   function showText(pane, text, wide = true) {
-    const shown = shownBlocks.get(pane) || [];
+    let shown = shownBlocks.get(pane);
+    if (!shown) {
+      shown = [];
+      pane.replaceChildren();
+    }
     let columns = 0;
     let count = 0;
     for (let from = 0; from < text.length; ++count) {

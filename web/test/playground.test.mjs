@@ -137,6 +137,11 @@ describe('the examples', () => {
       assert.deepEqual(native.output, expected, 'the native program still gives the expected file');
       assert.equal(await text(page, '#output'), latin1(expected));
       assert.equal(await text(page, '#console'), native.console);
+      // Each pane numbers its lines; the source has one more, after its last line end.
+      const numbers = (count) => Array.from({ length: count }, (_, i) => i + 1).join('\n');
+      const lineEnds = (bytes) => latin1(bytes).match(/\r\n?/g).length;
+      assert.equal(await text(page, '#source-lines'), numbers(lineEnds(exampleBytes(name)) + 1));
+      assert.equal(await text(page, '#output-lines'), numbers(lineEnds(expected)));
       const saved = await savedFile(page);
       assert.equal(saved.name, stem.toUpperCase() + '.OUT');
       assert.deepEqual(saved.bytes, native.output);
