@@ -100,6 +100,7 @@
       from = to;
     }
     while (pane.children.length > count) pane.lastElementChild.remove();
+    pane.classList.toggle('long', count > 1);
     shown.length = count;
     shownBlocks.set(pane, shown);
     if (wide) pane.style.minWidth = 'calc(' + columns + 'ch + 2em)';
