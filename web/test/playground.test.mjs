@@ -370,7 +370,7 @@ describe('a large source', () => {
       const median = (values) => values.sort((a, b) => a - b)[values.length >> 1];
       return { translating: median(translating), painted: median(painted), lines: source.value.split('\n').length };
     }, 9);
-    console.log(`# 10,000-line source (${bytes.length} bytes, ${faults} faults): translating after a change ` +
+    console.log(`timing: 10,000-line source (${bytes.length} bytes, ${faults} faults): translating after a change ` +
       `${figures.translating.toFixed(1)} ms, until painted ${figures.painted.toFixed(1)} ms (medians of 9)`);
     assert.ok(figures.lines > 10000);
     await page.close();
