@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include <emscripten/emscripten.h>
-
 #include "driver/files.h"
 #include "driver/main_program.h"
 #include "driver/set_up_files.h"
@@ -54,23 +52,24 @@ void FormNames(std::string_view given) {
 using namespace varnoske;
 using namespace varnoske::web;
 
+// The page's calls; web/CMakeLists.txt exports each of them by name.
 extern "C" {
 
 // Room for a source of size bytes (and the name), which the page fills before
 // it calls vk_translate.
-EMSCRIPTEN_KEEPALIVE char* vk_source_room(std::size_t size) {
+char* vk_source_room(std::size_t size) {
   source.resize(size);
   return source.data();
 }
 
-EMSCRIPTEN_KEEPALIVE char* vk_name_room(std::size_t size) {
+char* vk_name_room(std::size_t size) {
   inputName.resize(size);
   return inputName.data();
 }
 
 // Translates the source under the name in the name room; echo: the /D option.
 // Returns the number of faults.
-EMSCRIPTEN_KEEPALIVE int vk_translate(int echo) {
+int vk_translate(int echo) {
   FormNames(std::string(inputName));
   output.clear();
   console.clear();
@@ -95,18 +94,18 @@ EMSCRIPTEN_KEEPALIVE int vk_translate(int echo) {
   return int(faults.size() / 3);
 }
 
-EMSCRIPTEN_KEEPALIVE const char* vk_output() { return output.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t vk_output_size() { return output.size(); }
-EMSCRIPTEN_KEEPALIVE const char* vk_console() { return console.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t vk_console_size() { return console.size(); }
-EMSCRIPTEN_KEEPALIVE const char* vk_output_name() { return outputName.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t vk_output_name_size() { return outputName.size(); }
-EMSCRIPTEN_KEEPALIVE const char* vk_input_name() { return inputName.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t vk_input_name_size() { return inputName.size(); }
+const char* vk_output() { return output.data(); }
+std::size_t vk_output_size() { return output.size(); }
+const char* vk_console() { return console.data(); }
+std::size_t vk_console_size() { return console.size(); }
+const char* vk_output_name() { return outputName.data(); }
+std::size_t vk_output_name_size() { return outputName.size(); }
+const char* vk_input_name() { return inputName.data(); }
+std::size_t vk_input_name_size() { return inputName.size(); }
 // Three numbers a fault: line, column, code.
-EMSCRIPTEN_KEEPALIVE const std::int32_t* vk_faults() { return faults.data(); }
+const std::int32_t* vk_faults() { return faults.data(); }
 // The counts of the summary; doubles, as they may pass 2^31.
-EMSCRIPTEN_KEEPALIVE double vk_line_count() { return double(LineCount); }
-EMSCRIPTEN_KEEPALIVE double vk_error_count() { return double(ErrorCount); }
+double vk_line_count() { return double(LineCount); }
+double vk_error_count() { return double(ErrorCount); }
 
 }  // extern "C"
