@@ -298,8 +298,10 @@
 
   echo.addEventListener('change', translate);
   example.addEventListener('change', () => { if (example.value) loadExample(example.value); });
-  openInput.addEventListener('change', () => {
-    if (openInput.files.length > 0) openFile(openInput.files[0]);
+  openInput.addEventListener('change', async () => {
+    if (openInput.files.length === 0) return;
+    await openFile(openInput.files[0]);
+    openInput.value = ''; // so that the same file, changed meanwhile, can be opened again
   });
   saveButton.addEventListener('click', save);
   faultList.addEventListener('click', (event) => {
@@ -333,8 +335,12 @@
 
   window.createVarnoske().then((module) => {
     engine = module;
-    example.value = 'blink.inp';
-    loadExample('blink.inp');
+    if (source.value === '') {
+      example.value = 'blink.inp';
+      loadExample('blink.inp');
+    } else {
+      translate(); // what was typed or opened while the translator was starting
+    }
   }, (error) => {
     status.textContent = 'The translator could not be started: ' + error;
   });
