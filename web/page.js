@@ -139,9 +139,12 @@
     if (engine === null) return;
     const started = performance.now();
     const bytes = sourceBytes !== null ? sourceBytes : bytesOfEditedText(source.value);
-    engine.HEAPU8.set(bytes, engine._vk_source_room(bytes.length));
+    // Each room first: making it may grow the memory, and with it HEAPU8.
+    const sourceRoom = engine._vk_source_room(bytes.length);
+    engine.HEAPU8.set(bytes, sourceRoom);
     const name = bytesOf(sourceName);
-    engine.HEAPU8.set(name, engine._vk_name_room(name.length));
+    const nameRoom = engine._vk_name_room(name.length);
+    engine.HEAPU8.set(name, nameRoom);
     const faultCount = engine._vk_translate(echo.checked ? 1 : 0);
 
     outputBytes = copyBytes(engine._vk_output(), engine._vk_output_size());

@@ -375,6 +375,23 @@ describe('a large source', () => {
     assert.ok(figures.lines > 10000);
     await page.close();
   });
+
+  test('a source larger than the memory the translator starts with', async () => {
+    // 50,000 comment lines of 250 characters: 12.6 MB in, as much out.
+    const line = ';' + 'x'.repeat(247) + '\r\n';
+    const bytes = Buffer.from(line.repeat(50000) + '\tLD\tA B\r\n', 'latin1');
+    const page = await openPage();
+    await openBytes(page, bytes, 'big.inp');
+    const native = runNative(bytes, 'big.inp');
+    const saved = await savedFile(page);
+    assert.deepEqual(saved.bytes, native.output);
+    assert.equal(await text(page, '#console'), native.console);
+    const rows = await faultRows(page);
+    assert.equal(rows.length, 1);
+    assert.match(rows[0], /^Line 50001: error 42 /);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
 
 describe('the page', () => {
