@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "engine/error_report.h"
 #include "platform/console.h"
@@ -101,6 +103,18 @@ TEST_F(LoopTest, AStarEveryHundredLinesWithoutEcho) {
   Translate(source);
   EXPECT_EQ(console.find('*'), std::string::npos);
   EXPECT_EQ(ProgressCount, 50);
+}
+
+std::vector<std::tuple<long long, int, int>> heardFaults;  // line, column, code
+
+TEST_F(LoopTest, TheFaultListenerHearsEachCountedFaultOnce) {
+  heardFaults.clear();
+  FaultListener = [](long long line, int column, int code) { heardFaults.emplace_back(line, column, code); };
+  Translate("; fine\r\n LD A B\r\n LD A,B\r\n\tRETI\t1\r\n LD A B C\r\n");
+  FaultListener = nullptr;
+  const std::vector<std::tuple<long long, int, int>> expected = {{2, 9, 42}, {4, 7, 46}, {5, 9, 42}};
+  EXPECT_EQ(heardFaults, expected);
+  EXPECT_EQ(ErrorCount, 3);
 }
 
 }  // namespace

@@ -20,17 +20,6 @@ void WriteLines(std::initializer_list<std::string_view> lines) {
   }
 }
 
-void WriteBanner() {
-  WriteLines({
-      "",
-      "VARNOSKE   23-IV-1990",
-      "",
-      "Translates a TLCS-42 Toshiba source to a TLCS-42 CALM source.",
-      "VARNOSKE input_file output_file",
-      "",
-  });
-}
-
 void WriteUsage() {
   WriteLines({
       "Usage: varnoske [input_file [output_file]] [/D]",
@@ -77,18 +66,33 @@ bool AnswerInformationRequest(int argc, const char* const* argv) {
 
 }  // namespace
 
-int RunProgram(int argc, const char* const* argv) {
-  if (AnswerInformationRequest(argc, argv)) return 0;
-  WriteBanner();
-  SetUpFiles(argc, argv);
-  if (AbortRun) return LastFileError;
-  TranslateSource();
+void WriteBanner() {
+  WriteLines({
+      "",
+      "VARNOSKE   23-IV-1990",
+      "",
+      "Translates a TLCS-42 Toshiba source to a TLCS-42 CALM source.",
+      "VARNOSKE input_file output_file",
+      "",
+  });
+}
+
+void WriteSummary() {
   ConsoleWriteLineEnd();
   ConsoleWrite("Source lines / errors: ");
   ConsoleWriteInt(LineCount);
   ConsoleWrite(" / ");
   ConsoleWriteInt(ErrorCount);
   ConsoleWriteLineEnd();
+}
+
+int RunProgram(int argc, const char* const* argv) {
+  if (AnswerInformationRequest(argc, argv)) return 0;
+  WriteBanner();
+  SetUpFiles(argc, argv);
+  if (AbortRun) return LastFileError;
+  TranslateSource();
+  WriteSummary();
   int exitCode = 0;
   if (CloseTextInput(InFile) != 0) {
     ConsoleWrite("Cannot close input");

@@ -139,6 +139,10 @@ void SetUpFiles(int argc, const char* const* argv) {
     return;
   }
 
+  WriteFileNames(inputName, outputName);
+}
+
+void WriteFileNames(std::string_view inputName, std::string_view outputName) {
   ConsoleWrite("Input filename:  ");
   ConsoleWrite(inputName);
   ConsoleWriteLineEnd();

@@ -15,6 +15,7 @@ bool EchoLines = false;
 long long LineCount = 0;
 int ProgressCount = 0;
 bool CopyLine = true;
+void (*FaultListener)(long long line, int column, int code) = nullptr;
 
 namespace {
 
@@ -95,7 +96,10 @@ void TranslateSource() {
       WriteText(OutFile, LineWithoutSentinel());
       WriteLineEnd(OutFile);
     }
-    if (ErrorPos > 0) WriteMarkerLines();
+    if (ErrorPos > 0) {
+      WriteMarkerLines();
+      if (FaultListener != nullptr) FaultListener(LineCount, ErrorPos, ErrorCode);
+    }
   }
 }
 

@@ -18,6 +18,12 @@ extern bool CopyLine;       // the loop writes the translated line; cleared when
 // are left as they are.
 void ResetRun();
 
+// Told of every fault that ReportError counts, once its line is translated:
+// the number of the line, the column of the caret (ErrorPos, in the line as
+// it stood then) and the code. Null: nobody listens. The browser page lists
+// the faults with it.
+extern void (*FaultListener)(long long line, int column, int code);
+
 // Writes the header line, then translates InFile line by line into OutFile.
 void TranslateSource();
 
