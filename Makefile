@@ -1,12 +1,16 @@
 # Wraps the CMake builds. `make demo` builds the translator and runs it on the
 # bundled example; `make test` builds and runs every test and check: g++ and
 # clang builds, the sanitizer build, the fuzz smoke run, valgrind, the manual
-# page, the package and the benchmark smoke run, and the Windows program
-# under Wine. `make windows` cross-compiles build-windows/varnoske.exe.
+# page, the package, the benchmark smoke run, the browser page's tests and
+# the Windows program under Wine. `make web` builds the browser page,
+# build-web/varnoske.html; `make windows` cross-compiles build-windows/varnoske.exe.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# Debian's emscripten finds its JavaScript parts through NODE_PATH.
+EMSCRIPTEN_NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: demo build test test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check clean
+.PHONY: demo build test test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check \
+	web web-native web-test web-screenshot clean
 .PHONY: windows test-windows
 
 demo: build
@@ -17,7 +21,7 @@ build:
 	cmake -S . -B $(BUILD) $(GENERATOR)
 	cmake --build $(BUILD)
 
-test: test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke test-windows
+test: test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke web-test test-windows
 
 test-gcc:
 	CXX=g++ cmake -S . -B build-gcc $(GENERATOR) -DVARNOSKE_WERROR=ON
@@ -58,6 +62,28 @@ docs-check:
 package-check:
 	bash packaging/check.sh
 	bash packaging/check-windows.sh
+
+# The browser page: varnoske_core compiled with em++ (Debian's emscripten),
+# put together into one self-contained file, build-web/varnoske.html.
+web:
+	NODE_PATH=$(EMSCRIPTEN_NODE_PATH) emcmake cmake -S . -B build-web $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	  -DVARNOSKE_TESTS=OFF -DVARNOSKE_WEB=ON -DVARNOSKE_WERROR=ON
+	NODE_PATH=$(EMSCRIPTEN_NODE_PATH) cmake --build build-web --target varnoske_page -j2
+
+# The page in headless Chromium (playwright-core from web/test's lock file),
+# compared with the native program built beside it in build-web-native.
+web-native:
+	cmake -S . -B build-web-native $(GENERATOR) -DVARNOSKE_TESTS=OFF \
+	  -DVARNOSKE_BENCH=ON -DVARNOSKE_WERROR=ON
+	cmake --build build-web-native --target varnoske varnoske_gen_source -j2
+	cd web/test && npm ci --no-audit --no-fund
+
+web-test: web web-native
+	cd web/test && node --test playground.test.mjs
+
+# Takes the README's picture of the page anew: docs/playground.png.
+web-screenshot: web web-native
+	cd web/test && VARNOSKE_SCREENSHOT=docs/playground.png node --test --test-name-pattern=screenshot playground.test.mjs
 
 clean:
 	rm -rf build build-*

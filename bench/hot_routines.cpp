@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/files.h"
+#include "engine/error_report.h"
 #include "engine/loop.h"
 #include "engine/scanner.h"
 #include "engine/statement_head.h"
@@ -29,8 +29,7 @@ std::string outputSink;   // the output file while a benchmark runs
 // The console goes to a string, and the fault count starts afresh.
 void QuietConsole() {
   ConsoleCapture = &consoleSink;
-  EchoLines = false;
-  ErrorCount = 0;
+  ResetRun();
 }
 
 // --- TranslateExpression -----------------------------------------------------

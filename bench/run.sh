@@ -111,10 +111,11 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-programs=(varnoske floor cat)
+programs=(varnoske echo floor cat)
 run_program() {
   case $1 in
     varnoske) time_run "$varnoske" big.inp big.out ;;
+    echo) time_run "$varnoske" big.inp big.out /d ;;  # a console write for every line
     floor) time_run "$floor" BIG.INP FLOOR.OUT ;;
     cat) time_run cat BIG.INP ;;
   esac
@@ -127,6 +128,7 @@ rss_big=()
 rss_small=()
 ratio_floor=()
 ratio_cat=()
+ratio_echo=()
 for ((r = 0; r < reps; r++)); do
   # The order turns with every repetition, so that none always runs first.
   for ((i = 0; i < ${#programs[@]}; i++)); do
@@ -141,6 +143,7 @@ for ((r = 0; r < reps; r++)); do
   rss_small+=("$2")
   ratio_floor+=("$(awk -v f="${seconds[floor,$r]}" -v v="${seconds[varnoske,$r]}" 'BEGIN { print f / v }')")
   ratio_cat+=("$(awk -v c="${seconds[cat,$r]}" -v v="${seconds[varnoske,$r]}" 'BEGIN { print c / v }')")
+  ratio_echo+=("$(awk -v e="${seconds[echo,$r]}" -v v="${seconds[varnoske,$r]}" 'BEGIN { print e / v }')")
 done
 
 # --- Report -------------------------------------------------------------------
@@ -157,6 +160,8 @@ rc=$(printf '%s\n' "${ratio_cat[@]}" | median)
 printf 'throughput ratio varnoske/floor: %.3f (goal >= 0.5: %s)\n' "$rf" \
   "$(awk -v r="$rf" 'BEGIN { print (r >= 0.5) ? "met" : "not met" }')"
 printf 'throughput ratio varnoske/cat:   %.3f\n' "$rc"
+re=$(printf '%s\n' "${ratio_echo[@]}" | median)
+printf 'time with /D (console to /dev/null) over time without: %.3f\n' "$re"
 ms=$(printf '%s\n' "${rss_small[@]}" | median)
 mb=$(printf '%s\n' "${rss_big[@]}" | median)
 growth=$(awk -v s="$ms" -v b="$mb" 'BEGIN { print (b - s) * 100 / s }')

@@ -1,10 +1,12 @@
 # Installation and packaging rules.
 #
-#   cmake --install build --prefix P   puts P/bin/varnoske and P/share/man/man1/varnoske.1
+#   cmake --install build --prefix P   puts P/bin/varnoske, P/share/man/man1/varnoske.1
+#                                       and P/share/doc/varnoske/copyright
 #   cpack --config build/CPackConfig.cmake   builds varnoske_<version>_<arch>.deb
 #
-# Only the program and its manual page are installed; the library, the tests,
-# the fuzz targets and the benchmarks stay in the build folder.
+# Only the program, its manual page and its licence are installed; the
+# library, the tests, the fuzz targets and the benchmarks stay in the build
+# folder.
 
 # The Windows program has a package of its own, a ZIP.
 if(WIN32)
@@ -19,6 +21,34 @@ install(TARGETS varnoske
 install(FILES ${PROJECT_SOURCE_DIR}/docs/varnoske.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The licence (MIT, which Debian calls Expat) as a Debian copyright file,
+# written from LICENSE so the text has one home: the licence text indented
+# by one blank, an empty line written as a point.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE VARNOSKE_LICENSE_LINES)
+list(FILTER VARNOSKE_LICENSE_LINES EXCLUDE REGEX "^(MIT License|Copyright .*)$")
+set(VARNOSKE_COPYRIGHT
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: varnoske\n"
+  "\n"
+  "Files: *\n"
+  "Copyright: 2026 The VARNOSKE authors\n"
+  "License: Expat\n")
+set(VARNOSKE_LICENSE_STARTED OFF)
+foreach(line IN LISTS VARNOSKE_LICENSE_LINES)
+  if(line STREQUAL "")
+    if(VARNOSKE_LICENSE_STARTED)
+      list(APPEND VARNOSKE_COPYRIGHT " .\n")
+    endif()
+  else()
+    set(VARNOSKE_LICENSE_STARTED ON)
+    list(APPEND VARNOSKE_COPYRIGHT " ${line}\n")
+  endif()
+endforeach()
+string(JOIN "" VARNOSKE_COPYRIGHT ${VARNOSKE_COPYRIGHT})
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/copyright "${VARNOSKE_COPYRIGHT}")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/varnoske)
+
 set(VARNOSKE_MAINTAINER "VARNOSKE maintainers <maintainers@users.noreply.c-seed-b28f7bbc.example>"
     CACHE STRING "Maintainer written into the Debian package")
 
@@ -28,6 +58,7 @@ set(CPACK_PACKAGE_VENDOR "VARNOSKE maintainers")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${VARNOSKE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 # The long description, one line each (Debian wants lines under 80 columns).
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "varnoske rewrites an assembler source for the Toshiba TLCS-42 four-bit"

@@ -71,9 +71,9 @@ std::vector<std::string_view> SplitSourceLines(std::string_view source) {
   std::size_t start = 0;
   std::size_t i = 0;
   for (; i < source.size() && source[i] != kCtrlZ; ++i) {
-    if (source[i] != kCr) continue;
+    if (source[i] != kCr && source[i] != kLf) continue;
     lines.push_back(source.substr(start, i - start));
-    if (i + 1 < source.size() && source[i + 1] == kLf) ++i;
+    if (source[i] == kCr && i + 1 < source.size() && source[i + 1] == kLf) ++i;
     start = i + 1;
   }
   if (i > start) lines.push_back(source.substr(start, i - start));

@@ -8,9 +8,9 @@
 
 namespace varnoske::fuzz {
 
-// The lines of a source, without their line ends: a line ends at CR (an LF
-// right behind it belongs to the line end), Ctrl-Z or the physical end ends
-// the input, and a last line without a line end counts as well.
+// The lines of a source, without their line ends: a line ends at CR LF, at a
+// CR alone or at an LF alone, Ctrl-Z or the physical end ends the input, and
+// a last line without a line end counts as well.
 std::vector<std::string_view> SplitSourceLines(std::string_view source);
 
 // The output split at its CR LF line ends; false when the text does not end

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/files.h"
+#include "engine/error_report.h"
 #include "engine/loop.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
@@ -27,6 +27,7 @@ constexpr std::size_t kLineRoom = 255;  // characters of a source line that are 
 struct Run {
   std::string output;   // the output file
   std::string console;  // what the console showed
+  std::string warnings; // what went to standard error
   long long lines = 0;
   long long errors = 0;
   int progress = 0;
@@ -35,18 +36,17 @@ struct Run {
 // One translation as the driver starts it: fresh counters, both files open.
 Run Translate(std::string_view source, bool echo) {
   Run run;
-  LineCount = 0;
-  ErrorCount = 0;
-  ProgressCount = 0;
-  ConsoleAtLineStart = true;
+  ResetRun();
   EchoLines = echo;
   ConsoleCapture = &run.console;
+  DiagnosticCapture = &run.warnings;
   OpenTextInputInMemory(InFile, source);
   CreateTextOutputInMemory(OutFile, run.output);
   TranslateSource();
   CloseTextOutput(OutFile);
   CloseTextInput(InFile);
   ConsoleCapture = nullptr;
+  DiagnosticCapture = nullptr;
   run.lines = LineCount;
   run.errors = ErrorCount;
   run.progress = ProgressCount;
@@ -96,6 +96,18 @@ void CheckCopiedLines(const Run& run, const std::vector<std::string_view>& sourc
   Check(run.output == output && run.errors == 0, "lines without a statement are copied as read");
 }
 
+// Every line longer than the longest line gets one warning, in order, that
+// says how many characters were dropped.
+void CheckWarnings(const Run& run, const std::vector<std::string_view>& source) {
+  std::string warnings;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i].size() <= kLongestLine) continue;
+    warnings += "memory:" + std::to_string(i + 1) + ": warning: line longer than 254 characters; " +
+                std::to_string(source[i].size() - kLongestLine) + " characters dropped\n";
+  }
+  Check(run.warnings == warnings, "one warning for every line that is cut");
+}
+
 void CheckShape(const Run& run, long long sourceLines) {
   std::vector<std::string_view> lines;
   Check(SplitOutputLines(run.output, lines), "every output line ends with CR LF and holds no other CR");
@@ -119,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Run quiet = Translate(source, false);
   CheckShape(quiet, (long long)sourceLines.size());
   CheckCopiedLines(quiet, sourceLines);
+  CheckWarnings(quiet, sourceLines);
   Run again = Translate(source, false);
   Check(again.output == quiet.output && again.console == quiet.console, "the same input gives the same run");
   Run echoed = Translate(source, true);

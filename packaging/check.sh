@@ -74,6 +74,20 @@ check_example() {  # what, program
     fail "$what: the summary line is not 'Source lines / errors: $lines / 0'"
 }
 
+# The copyright file: Debian's machine-readable format, the MIT licence
+# under its Debian name, and the licence text of LICENSE, word for word.
+check_copyright() {
+  local what=$1 file=$2
+  [ -f "$file" ] || { fail "$what: no copyright file"; return; }
+  head -n 1 "$file" | grep -qxF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+    fail "$what: the copyright file is not in the Debian format"
+  grep -qxF "Copyright: 2026 The VARNOSKE authors" "$file" || fail "$what: the copyright line is missing"
+  grep -qxF "License: Expat" "$file" || fail "$what: the licence is not named"
+  diff <(sed -n '/^License:/,$p' "$file" | tail -n +2 | sed 's/^ //; s/^\.$//') \
+       <(sed -n '/^Permission/,$p' LICENSE) >/dev/null ||
+    fail "$what: the licence text differs from LICENSE"
+}
+
 # 2. Install into a temporary prefix.
 prefix="$tmp/prefix"
 if ! cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
@@ -81,7 +95,7 @@ if ! cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
   fail "cmake --install failed"
 else
   (cd "$prefix" && find . -type f | sort) >"$tmp/installed.txt"
-  printf './bin/varnoske\n./share/man/man1/varnoske.1\n' >"$tmp/wanted.txt"
+  printf './bin/varnoske\n./share/doc/varnoske/copyright\n./share/man/man1/varnoske.1\n' >"$tmp/wanted.txt"
   diff -u "$tmp/wanted.txt" "$tmp/installed.txt" >"$tmp/diff.txt" ||
     { fail "installed files (- wanted, + installed):"; cat "$tmp/diff.txt" >&2; }
   [ -x "$prefix/bin/varnoske" ] || fail "bin/varnoske is not executable"
@@ -90,6 +104,7 @@ else
   [ "$(MANPATH="$prefix/share/man" man -w varnoske 2>/dev/null)" = "$prefix/share/man/man1/varnoske.1" ] ||
     fail "man does not find the installed page under $prefix/share/man"
   check_example installed "$prefix/bin/varnoske"
+  check_copyright installed "$prefix/share/doc/varnoske/copyright"
 fi
 
 # 3. The Debian package.
@@ -126,6 +141,7 @@ else
   dpkg-deb --contents "$deb" >"$tmp/contents.txt"
   awk '$1 !~ /^d/ { print $1, $2, $6 }' "$tmp/contents.txt" | sort >"$tmp/files.txt"
   printf '%s\n' "-rwxr-xr-x root/root ./usr/bin/varnoske" \
+                "-rw-r--r-- root/root ./usr/share/doc/varnoske/copyright" \
                 "-rw-r--r-- root/root ./usr/share/man/man1/varnoske.1.gz" | sort >"$tmp/wanted.txt"
   diff -u "$tmp/wanted.txt" "$tmp/files.txt" >"$tmp/diff.txt" ||
     { fail "package contents (- wanted, + packaged):"; cat "$tmp/diff.txt" >&2; }
@@ -137,6 +153,7 @@ else
   (cd "$tmp/unpacked" && md5sum --quiet -c "$tmp/control/md5sums") >&2 ||
     fail "the packaged files do not match the package's md5sums"
   check_example packaged "$tmp/unpacked/usr/bin/varnoske"
+  check_copyright packaged "$tmp/unpacked/usr/share/doc/varnoske/copyright"
   page="$tmp/unpacked/usr/share/man/man1/varnoske.1.gz"
   if [ -f "$page" ]; then
     gzip -dc "$page" | cmp -s docs/varnoske.1 - ||

@@ -1,6 +1,6 @@
 #include "driver/main_program.h"
 #include "platform/console.h"
-#include "platform/fatal.h"
+#include "platform/exit_program.h"
 
 int main(int argc, char** argv) {
   varnoske::ConsoleStart();

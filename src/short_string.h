@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "characters.h"
+
 namespace varnoske {
 
 // Moves count characters from from to to, which may overlap; nothing when
@@ -39,9 +41,6 @@ inline void MoveChars(char* to, const char* from, int count) {
     std::memmove(to, from, n);
   }
 }
-
-// Upper-cases a to z; no other character changes.
-constexpr char UpCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 template <int Max>
 struct ShortString {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "console_text.h"
-#include "driver/files.h"
+#include "engine/error_report.h"
 #include "platform/console.h"
 
 namespace varnoske {
@@ -19,11 +21,7 @@ class LoopTest : public ::testing::Test {
   void SetUp() override {
     ConsoleCapture = &console;
     DiagnosticCapture = &diagnostics;
-    LineCount = 0;
-    ErrorCount = 0;
-    ProgressCount = 0;
-    ConsoleAtLineStart = true;
-    EchoLines = false;
+    ResetRun();
   }
   void TearDown() override {
     ConsoleCapture = nullptr;
@@ -106,6 +104,18 @@ TEST_F(LoopTest, AStarEveryHundredLinesWithoutEcho) {
   Translate(source);
   EXPECT_EQ(console.find('*'), std::string::npos);
   EXPECT_EQ(ProgressCount, 50);
+}
+
+std::vector<std::tuple<long long, int, int>> heardFaults;  // line, column, code
+
+TEST_F(LoopTest, TheFaultListenerHearsEachCountedFaultOnce) {
+  heardFaults.clear();
+  FaultListener = [](long long line, int column, int code) { heardFaults.emplace_back(line, column, code); };
+  Translate("; fine\r\n LD A B\r\n LD A,B\r\n\tRETI\t1\r\n LD A B C\r\n");
+  FaultListener = nullptr;
+  const std::vector<std::tuple<long long, int, int>> expected = {{2, 9, 42}, {4, 7, 46}, {5, 9, 42}};
+  EXPECT_EQ(heardFaults, expected);
+  EXPECT_EQ(ErrorCount, 3);
 }
 
 }  // namespace

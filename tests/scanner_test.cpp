@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console_text.h"
-#include "engine/loop.h"
+#include "engine/error_report.h"
 #include "platform/console.h"
 
 namespace varnoske {

@@ -18,14 +18,18 @@ trap 'rm -rf "$logs"' EXIT
 
 # Memcheck writes to descriptor 9, which every run inherits: the tests still
 # see exactly what the program wrote to standard error, and a run with a
-# closed standard output does not get memcheck's log in its place.
-exec 9>"$logs/memcheck.log"
+# closed standard output does not get memcheck's log in its place. The
+# descriptor is a pipe to a collecting process, so a run under a small
+# file-size limit can still write its log.
+exec 9> >(cat >"$logs/memcheck.log")
+collector=$!
 export VARNOSKE_TEST_WRAPPER="valgrind --tool=memcheck --log-fd=9 --error-exitcode=99 --leak-check=full \
 --errors-for-leak-kinds=definite,indirect,possible"
 
 status=0
 "$build/tests/varnoske_e2e_tests" --gtest_brief=1 || status=$?
 exec 9>&-
+wait "$collector"
 
 runs=$(grep -c 'ERROR SUMMARY:' "$logs/memcheck.log" || true)
 clean=$(grep -c 'ERROR SUMMARY: 0 errors from 0 contexts' "$logs/memcheck.log" || true)

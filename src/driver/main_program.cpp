@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "driver/files.h"
 #include "driver/set_up_files.h"
+#include "engine/error_report.h"
 #include "engine/loop.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
@@ -18,17 +18,6 @@ void WriteLines(std::initializer_list<std::string_view> lines) {
     ConsoleWrite(line);
     ConsoleWriteLineEnd();
   }
-}
-
-void WriteBanner() {
-  WriteLines({
-      "",
-      "VARNOSKE   23-IV-1990",
-      "",
-      "Translates a TLCS-42 Toshiba source to a TLCS-42 CALM source.",
-      "VARNOSKE input_file output_file",
-      "",
-  });
 }
 
 void WriteUsage() {
@@ -77,18 +66,33 @@ bool AnswerInformationRequest(int argc, const char* const* argv) {
 
 }  // namespace
 
-int RunProgram(int argc, const char* const* argv) {
-  if (AnswerInformationRequest(argc, argv)) return 0;
-  WriteBanner();
-  SetUpFiles(argc, argv);
-  if (AbortRun) return LastFileError;
-  TranslateSource();
+void WriteBanner() {
+  WriteLines({
+      "",
+      "VARNOSKE   23-IV-1990",
+      "",
+      "Translates a TLCS-42 Toshiba source to a TLCS-42 CALM source.",
+      "VARNOSKE input_file output_file",
+      "",
+  });
+}
+
+void WriteSummary() {
   ConsoleWriteLineEnd();
   ConsoleWrite("Source lines / errors: ");
   ConsoleWriteInt(LineCount);
   ConsoleWrite(" / ");
   ConsoleWriteInt(ErrorCount);
   ConsoleWriteLineEnd();
+}
+
+int RunProgram(int argc, const char* const* argv) {
+  if (AnswerInformationRequest(argc, argv)) return 0;
+  WriteBanner();
+  SetUpFiles(argc, argv);
+  if (AbortRun) return LastFileError;
+  TranslateSource();
+  WriteSummary();
   int exitCode = 0;
   if (CloseTextInput(InFile) != 0) {
     ConsoleWrite("Cannot close input");

@@ -2,16 +2,12 @@
 
 #include <string>
 
-#include "driver/files.h"
 #include "engine/loop.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
 
 namespace varnoske {
 
-TextInput InFile;
-TextOutput OutFile;
-bool EchoLines = false;
 bool AbortRun = false;
 int LastFileError = 0;
 
@@ -73,14 +69,44 @@ void AddDefaultExtension(std::string& name, const char* extension) {
   if (name.find('.') == std::string::npos) name += extension;
 }
 
+// How one of the two files is obtained.
+struct FileStep {
+  const char* prompt;     // asks for the name when the command line gave none
+  const char* extension;  // added to a name without a point
+  const char* failure;    // in front of a name that failed
+  int (*open)(const std::string& name);  // 0, or the error number
+};
+
+// Tries the command-line name once, then asks until the file opens; on
+// success name holds the name used. False at an empty reply.
+bool ObtainFile(std::string& name, const FileStep& step) {
+  for (;;) {
+    std::string tried = NextName(name, step.prompt);
+    if (tried.empty()) return false;
+    AddDefaultExtension(tried, step.extension);
+    int err = step.open(tried);
+    if (err == 0) {
+      name = tried;
+      return true;
+    }
+    LastFileError = err;
+    ConsoleWrite(step.failure);
+    ConsoleWrite(tried);
+    ConsoleWriteLineEnd();
+  }
+}
+
+int OpenInput(const std::string& name) { return OpenTextInput(InFile, name); }
+int CreateOutput(const std::string& name) { return CreateTextOutput(OutFile, name, &InFile); }
+
+constexpr FileStep kInputStep = {"Input filename (.INP):  ", ".INP", "Cannot open ", OpenInput};
+constexpr FileStep kOutputStep = {"Output filename (.OUT): ", ".OUT", "Cannot create ", CreateOutput};
+
 }  // namespace
 
 void SetUpFiles(int argc, const char* const* argv) {
-  ProgressCount = 0;
-  LineCount = 0;
-  ErrorCount = 0;
+  ResetRun();
   AbortRun = false;
-  ConsoleAtLineStart = true;
   LastFileError = 0;
 
   std::string command = CommandText(argc, argv);
@@ -102,44 +128,21 @@ void SetUpFiles(int argc, const char* const* argv) {
     inputName = command;
   }
 
-  for (;;) {
-    std::string name = NextName(inputName, "Input filename (.INP):  ");
-    if (name.empty()) {
-      AbortRun = true;
-      return;
-    }
-    AddDefaultExtension(name, ".INP");
-    int err = OpenTextInput(InFile, name);
-    if (err == 0) {
-      inputName = name;
-      break;
-    }
-    LastFileError = err;
-    ConsoleWrite("Cannot open ");
-    ConsoleWrite(name);
-    ConsoleWriteLineEnd();
+  if (!ObtainFile(inputName, kInputStep)) {
+    AbortRun = true;
+    return;
+  }
+  if (!ObtainFile(outputName, kOutputStep)) {
+    int err = CloseTextInput(InFile);
+    if (err != 0) FatalIoError(err, "closing", InFile.name);
+    AbortRun = true;
+    return;
   }
 
-  for (;;) {
-    std::string name = NextName(outputName, "Output filename (.OUT): ");
-    if (name.empty()) {
-      int err = CloseTextInput(InFile);
-      if (err != 0) FatalIoError(err, "closing", InFile.name);
-      AbortRun = true;
-      return;
-    }
-    AddDefaultExtension(name, ".OUT");
-    int err = CreateTextOutput(OutFile, name, &InFile);
-    if (err == 0) {
-      outputName = name;
-      break;
-    }
-    LastFileError = err;
-    ConsoleWrite("Cannot create ");
-    ConsoleWrite(name);
-    ConsoleWriteLineEnd();
-  }
+  WriteFileNames(inputName, outputName);
+}
 
+void WriteFileNames(std::string_view inputName, std::string_view outputName) {
   ConsoleWrite("Input filename:  ");
   ConsoleWrite(inputName);
   ConsoleWriteLineEnd();

@@ -1,12 +1,21 @@
 // Start-up: the command line, the file-name prompts, opening both files.
 #pragma once
 
+#include <string_view>
+
 namespace varnoske {
 
-// Resets the run's counters, takes /D and the file names from the command
+// Starts a fresh run (ResetRun), takes /D and the file names from the command
 // line or the prompts, and opens InFile and creates OutFile. On return either
 // both are open, or AbortRun is set and neither is.
 void SetUpFiles(int argc, const char* const* argv);
+
+// The two lines that confirm the names of the open files, as SetUpFiles
+// shows them once both are open.
+void WriteFileNames(std::string_view inputName, std::string_view outputName);
+
+// A file-name prompt was answered with an empty line: the run ends untranslated.
+extern bool AbortRun;
 
 // The error number of the last file that failed to open or to be created in
 // this run; 0 when none failed. A run that ends at an empty reply exits with it.

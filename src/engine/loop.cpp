@@ -2,42 +2,26 @@
 
 #include <string>
 
-#include "driver/files.h"
+#include "engine/error_report.h"
 #include "engine/scanner.h"
 #include "engine/statement_head.h"
 #include "platform/console.h"
-#include "platform/text_file.h"
 
 namespace varnoske {
 
+TextInput InFile;
+TextOutput OutFile;
+bool EchoLines = false;
 long long LineCount = 0;
 int ProgressCount = 0;
 bool CopyLine = true;
-bool ConsoleAtLineStart = true;
-LineText ErrorLine;
-int ErrorPos = 0;
-int ErrorCode = 0;
-long long ErrorCount = 0;
+void (*FaultListener)(long long line, int column, int code) = nullptr;
 
 namespace {
 
 constexpr int kLinesPerStar = 100;
 
-// The text of SourceLine in front of its sentinel.
-std::string_view LineWithoutSentinel() {
-  std::string_view line = SourceLine.View();
-  if (!line.empty() && line.back() == kCr) line.remove_suffix(1);
-  return line;
-}
-
-// Blanks up to the column in front of pos: TABs stay TABs, anything else is a blank.
-template <typename Write>
-void WriteCaretIndent(std::string_view line, int pos, Write write) {
-  for (int i = 1; i < pos; ++i) {
-    char c = std::size_t(i) <= line.size() ? line[std::size_t(i - 1)] : ' ';
-    write(c == kTab ? kTab : ' ');
-  }
-}
+void WriteOutputChar(char c) { WriteText(OutFile, std::string_view(&c, 1)); }
 
 void WriteMarkerLines() {
   if (!CopyLine) {
@@ -46,7 +30,7 @@ void WriteMarkerLines() {
     WriteLineEnd(OutFile);
     WriteText(OutFile, "^ ");
   }
-  WriteCaretIndent(ErrorLine.View(), ErrorPos, [](char c) { WriteText(OutFile, std::string_view(&c, 1)); });
+  WriteCaretIndent(ErrorLine.View(), ErrorPos, WriteOutputChar);
   WriteText(OutFile, "^ ");
   WriteText(OutFile, std::to_string(ErrorCode));
   WriteLineEnd(OutFile);
@@ -78,6 +62,17 @@ void ShowProgress() {
 
 }  // namespace
 
+void ResetRun() {
+  EchoLines = false;
+  LineCount = 0;
+  ProgressCount = 0;
+  CopyLine = true;
+  ErrorPos = 0;
+  ErrorCount = 0;
+  ConsoleAtLineStart = true;
+  StopAtBlank = true;
+}
+
 void TranslateSource() {
   WriteText(OutFile, "\t.PROC\tTLCS42");
   WriteLineEnd(OutFile);
@@ -101,28 +96,11 @@ void TranslateSource() {
       WriteText(OutFile, LineWithoutSentinel());
       WriteLineEnd(OutFile);
     }
-    if (ErrorPos > 0) WriteMarkerLines();
+    if (ErrorPos > 0) {
+      WriteMarkerLines();
+      if (FaultListener != nullptr) FaultListener(LineCount, ErrorPos, ErrorCode);
+    }
   }
-}
-
-void ReportError(int code) {
-  if (ErrorPos != 0) return;
-  ErrorLine.Assign(LineWithoutSentinel());
-  ErrorPos = Cursor;
-  ++ErrorCount;
-  ErrorCode = code;
-  EndProgressLine();
-  ConsoleWrite(ErrorLine.View());
-  ConsoleWriteLineEnd();
-  WriteCaretIndent(SourceLine.View(), Cursor, ConsoleWriteChar);
-  ConsoleWrite("^ ");
-  ConsoleWriteInt(code);
-  ConsoleWriteLineEnd();
-}
-
-void EndProgressLine() {
-  if (!ConsoleAtLineStart) ConsoleWriteLineEnd();
-  ConsoleAtLineStart = true;
 }
 
 }  // namespace varnoske

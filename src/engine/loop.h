@@ -1,24 +1,30 @@
-// The line-by-line translation loop, the error record and the error reports.
+// The line-by-line translation loop and the state of one run: its two files,
+// the echo setting and the counters. The driver opens the files and sets
+// the echo; everything else here is the loop's.
 #pragma once
 
-#include "short_string.h"
+#include "platform/text_file.h"
 
 namespace varnoske {
 
-extern long long LineCount;      // lines read so far, every line counted; never wraps
-extern int ProgressCount;        // lines read since the last progress star, 0..99 between lines
-extern bool CopyLine;            // the loop writes the translated line; cleared when a DATA list wrote it
-extern bool ConsoleAtLineStart;  // the console cursor stands at the start of a line
-extern LineText ErrorLine;       // the line as it stood at its first fault, without the sentinel
-extern int ErrorPos;             // Cursor at the line's first fault; 0: no fault so far
-extern int ErrorCode;            // number of the line's first fault
-extern long long ErrorCount;     // faults reported in the run (lines with a fault); never wraps
+extern TextInput InFile;    // the TLCS-42 source, open for reading during the translation
+extern TextOutput OutFile;  // the CALM output, created before the translation
+extern bool EchoLines;      // /D: every source line is echoed, no progress stars
+extern long long LineCount; // lines read so far, every line counted; never wraps
+extern int ProgressCount;   // lines read since the last progress star, 0..99 between lines
+extern bool CopyLine;       // the loop writes the translated line; cleared when a DATA list wrote it
+
+// A fresh run: counters at zero, flags as at the start, echo off. The files
+// are left as they are.
+void ResetRun();
+
+// Told of every fault that ReportError counts, once its line is translated:
+// the number of the line, the column of the caret (ErrorPos, in the line as
+// it stood then) and the code. Null: nobody listens. The browser page lists
+// the faults with it.
+extern void (*FaultListener)(long long line, int column, int code);
 
 // Writes the header line, then translates InFile line by line into OutFile.
 void TranslateSource();
-// Records, counts and shows the first fault of the current line.
-void ReportError(int code);
-// Ends a console line of progress stars, if one is open.
-void EndProgressLine();
 
 }  // namespace varnoske

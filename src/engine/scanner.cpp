@@ -1,11 +1,9 @@
 #include "engine/scanner.h"
 
-#include "engine/loop.h"
+#include "engine/error_report.h"
 
 namespace varnoske {
 
-LineText SourceLine;
-int Cursor = 1;
 char CurrentChar = 0;
 ShortString<32> Ident;
 int IdentStart = 1;
@@ -17,9 +15,6 @@ bool StopAtBlank = true;
 
 namespace {
 
-constexpr bool IsIdentStart(char c) { return UpCase(c) >= 'A' && UpCase(c) <= 'Z'; }
-constexpr bool IsIdentCharOf(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '?' || c == '_'; }
-
 // What ScanOperand does at a character.
 enum OperandStep : unsigned char {
   kPass,     // part of the operand
@@ -27,32 +22,27 @@ enum OperandStep : unsigned char {
   kLiteral,  // a quote: a character literal follows
 };
 
-// One table lookup per character instead of a chain of compares.
-struct CharClasses {
-  bool ident[256];             // IsIdentCharOf, for every byte value
-  OperandStep operand[2][256]; // what ScanOperand does at the byte, by StopAtBlank
-  char upper[256];             // UpCase of every byte value
+// One table lookup per character instead of a chain of compares: what
+// ScanOperand does at every byte value, by StopAtBlank.
+struct OperandSteps {
+  OperandStep of[2][256];
 };
 
-constexpr CharClasses MakeCharClasses() {
-  CharClasses classes{};
+constexpr OperandSteps MakeOperandSteps() {
+  OperandSteps steps{};
   for (int i = 0; i < 256; ++i) {
     const char c = char(i);
-    classes.ident[i] = IsIdentCharOf(c);
     for (int stopAtBlank = 0; stopAtBlank <= 1; ++stopAtBlank) {
-      classes.operand[stopAtBlank][i] = (c == ',' || c == ';' || c == kCr)     ? kStop
-                                        : (IsBlankChar(c) && stopAtBlank == 1) ? kStop
-                                        : c == kQuote                          ? kLiteral
-                                                                               : kPass;
+      steps.of[stopAtBlank][i] = (c == ',' || c == ';' || c == kCr)     ? kStop
+                                 : (IsBlankChar(c) && stopAtBlank == 1) ? kStop
+                                 : c == kQuote                          ? kLiteral
+                                                                        : kPass;
     }
-    classes.upper[i] = UpCase(c);
   }
-  return classes;
+  return steps;
 }
 
-constexpr CharClasses kCharClasses = MakeCharClasses();
-
-bool IsIdentChar(char c) { return kCharClasses.ident[static_cast<unsigned char>(c)]; }
+constexpr OperandSteps kOperandSteps = MakeOperandSteps();
 
 // Steps over the character of a literal whose quote Accept has just passed,
 // and over its optional closing quote. False when the quote stands last.
@@ -71,11 +61,11 @@ void ReadIdent() {
   int pos = start;
   if (IsIdentStart(LineChar(pos))) {
     do ++pos;
-    while (pos <= length && IsIdentChar(SourceLine.chars[pos]));
+    while (pos <= length && IsIdentCharFast(SourceLine.chars[pos]));
   }
   // Only now is Ident filled: its characters beyond the 32nd are stepped over.
   const int kept = pos - start < Ident.kMax ? pos - start : Ident.kMax;
-  for (int i = 1; i <= kept; ++i) Ident.chars[i] = kCharClasses.upper[static_cast<unsigned char>(SourceLine.chars[start + i - 1])];
+  for (int i = 1; i <= kept; ++i) Ident.chars[i] = UpCaseFast(SourceLine.chars[start + i - 1]);
   Ident.len = kept;
   CurrentChar = LineChar(pos);  // no letter, so upper case already
   Cursor = pos;
@@ -87,7 +77,7 @@ void SkipRemainder() {
   while (!AtStatementEnd()) {
     if (Accept(kQuote)) {
       if (!PassLiteral()) {
-        ReportError(2);
+        ReportError(kQuoteAtLineEnd);
         return;
       }
     } else {
@@ -96,10 +86,14 @@ void SkipRemainder() {
   }
 }
 
+namespace {
+
+// Advances Cursor to the end of the operand and, in the same pass, copies it
+// into OperandText with the case rule of ReadOperand.
 void ScanOperand() {
   const char* line = SourceLine.chars;
   const int length = SourceLine.Length();
-  const OperandStep* steps = kCharClasses.operand[StopAtBlank ? 1 : 0];
+  const OperandStep* steps = kOperandSteps.of[StopAtBlank ? 1 : 0];
   char* text = OperandText.chars;
   int kept = 0;       // characters copied into OperandText
   bool asIs = false;  // the character after a quote keeps its case
@@ -108,7 +102,7 @@ void ScanOperand() {
     const char c = pos <= length ? line[pos] : kCr;
     const OperandStep step = steps[static_cast<unsigned char>(c)];
     if (step == kPass) {  // no quote, so the next character is upper-cased again
-      text[++kept] = asIs ? c : kCharClasses.upper[static_cast<unsigned char>(c)];
+      text[++kept] = asIs ? c : UpCaseFast(c);
       asIs = false;
       ++pos;
     } else if (step == kLiteral) {  // the quote, the literal's character and its closing quote
@@ -134,6 +128,8 @@ void ScanOperand() {
   CurrentChar = LineChar(pos);
 }
 
+}  // namespace
+
 void ReadOperand() { ScanOperand(); }
 
 bool AcceptComma() {
@@ -149,7 +145,7 @@ void ExpectComma() {
     ++Cursor;
     SkipBlanks();
   } else {
-    ReportError(42);
+    ReportError(kMissingComma);
   }
 }
 
@@ -161,26 +157,13 @@ void ReplaceMnemonic(int count, std::string_view text) {
 
 void CheckStatementEnd() {
   SkipBlanks();
-  if (!AtStatementEnd()) ReportError(46);
-}
-
-void ReplaceInLine(int pos, int count, std::string_view text) {
-  SourceLine.Replace(pos, count, text);
-  if (SourceLine[SourceLine.Length()] != kCr) {
-    SourceLine.Truncate(kLongestLine);
-    SourceLine.Append(kCr);
-  }
+  if (!AtStatementEnd()) ReportError(kLeftOver);
 }
 
 void SpliceOperand(int start, std::string_view text) {
   ReplaceInLine(start, Cursor - start, text);
   Cursor = start + int(text.size());
   if (Cursor > SourceLine.Length()) Cursor = SourceLine.Length();
-}
-
-void CloseSourceLine() {
-  SourceLine.Truncate(kLongestLine);
-  SourceLine.Append(kCr);
 }
 
 }  // namespace varnoske

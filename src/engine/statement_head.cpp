@@ -2,6 +2,8 @@
 
 #include "engine/scanner.h"
 #include "expressions/expression.h"
+// The one call up the layers: every statement that is not EQU or SET goes
+// on to the mnemonic table, which itself builds on the scanner.
 #include "statements/mnemonic_table.h"
 
 namespace varnoske {

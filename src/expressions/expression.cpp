@@ -2,19 +2,16 @@
 
 #include <string_view>
 
+#include "characters.h"
 #include "name_index.h"
 
 namespace varnoske {
 
 namespace {
 
-constexpr char kSentinel = 13;  // CR, kept just behind the last character
-constexpr char kQuote = '\'';
-constexpr char kDoubleQuote = '"';
+constexpr char kSentinel = kCr;  // kept just behind the last character
 constexpr std::string_view kDoubleQuoteText = "\"";
 constexpr char kAsterisk = '*';
-constexpr char kBlank = ' ';
-constexpr char kTab = 9;
 constexpr int kBinary = 2;
 constexpr int kOctal = 8;
 constexpr int kDecimal = 10;
@@ -49,16 +46,23 @@ struct OperatorWord {
   std::string_view text;  // closing text or new text
 };
 
+// The closing texts of HIGH and LOW are written in TLCS-42 notation on
+// purpose: they go behind the operand, where the same scan meets them later
+// and rewrites them by the rows below and the number rules (SHR becomes
+// .SR., AND becomes .AND., H'FF becomes 16'FF). A closing text changed here
+// must still come out right after that second look; keep the rows it relies
+// on (SHR, AND) in the table.
 constexpr OperatorWord kOperatorWords[] = {
-    {"HIGH", OperatorForm::kParenthesised, ") SHR 8"},
-    {"LOW", OperatorForm::kParenthesised, ") AND H'FF"},
-    {"SHL", OperatorForm::kReplaced, ".SL."},
-    {"SHR", OperatorForm::kReplaced, ".SR."},
-    {"MOD", OperatorForm::kDotted, ""},
-    {"NOT", OperatorForm::kDotted, ""},
-    {"AND", OperatorForm::kDotted, ""},
-    {"XOR", OperatorForm::kDotted, ""},
-    {"OR", OperatorForm::kDotted, ""},
+    // name   form                           closing text or new text
+    {"HIGH",  OperatorForm::kParenthesised,  ") SHR 8"},
+    {"LOW",   OperatorForm::kParenthesised,  ") AND H'FF"},
+    {"SHL",   OperatorForm::kReplaced,       ".SL."},
+    {"SHR",   OperatorForm::kReplaced,       ".SR."},
+    {"MOD",   OperatorForm::kDotted,         ""},
+    {"NOT",   OperatorForm::kDotted,         ""},
+    {"AND",   OperatorForm::kDotted,         ""},
+    {"XOR",   OperatorForm::kDotted,         ""},
+    {"OR",    OperatorForm::kDotted,         ""},
 };
 
 constexpr NameIndex kOperatorIndex(kOperatorWords);
@@ -73,21 +77,15 @@ static_assert(kLongestOperator <= kLongestPackedName, "an operator name fits in 
 
 // --- Character classes ---------------------------------------------------
 
-constexpr bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
-bool IsAlphanumeric(char c) { return IsDecimalDigit(c) || IsUpperLetter(c) || IsLowerLetter(c); }
-constexpr bool IsWordChar(char c) { return IsDecimalDigit(c) || IsUpperLetter(c) || c == '?' || c == '_'; }
+// A letter of either case or a digit: after an asterisk it makes the
+// asterisk a multiplication sign.
+constexpr bool IsAlphanumeric(char c) { return IsDecimalDigit(c) || IsUpperLetter(c) || IsLowerLetter(c); }
 
-// IsWordChar(UpCase(c)) for every byte value: what continues a word.
-constexpr auto kWordContinues = [] {
-  struct Table {
-    bool of[256];
-  } table{};
-  for (int i = 0; i < 256; ++i) table.of[i] = IsWordChar(UpCase(char(i)));
-  return table;
-}();
-bool IsBlank(char c) { return c == kBlank || c == kTab; }
+// A word is made of identifier characters. The texts come upper-cased, so a
+// word starts only where an upper-case letter is followed by an identifier
+// character that is not a lower-case letter: a one-letter name such as L2D
+// is then taken whole, not as a letter and a number.
+constexpr bool IsUpperWordChar(char c) { return IsIdentChar(c) && !IsLowerLetter(c); }
 
 // Value of a digit 0 to 9 or A to F (upper case only); kNoDigit for any other.
 int DigitValue(char c) {
@@ -234,7 +232,7 @@ int CollectWord(const LineText& text, int s, std::uint64_t& key) {
   const int length = text.Length();
   const char* chars = text.chars;
   int p = s;
-  while (p <= length && kWordContinues.of[static_cast<unsigned char>(chars[p])]) ++p;
+  while (p <= length && IsIdentCharFast(chars[p])) ++p;
   key = 0;
   if (std::size_t(p - s) > kLongestOperator) return p;
   char word[kLongestOperator];
@@ -279,10 +277,10 @@ int TranslateWord(LineText& text, int s) {
 // or a parenthesised part.
 bool FollowsOperand(const LineText& text, int s) {
   int p = s - 1;
-  while (p >= 1 && IsBlank(text[p])) --p;
+  while (p >= 1 && IsBlankChar(text[p])) --p;
   if (p < 1) return false;
   const char c = text[p];
-  return IsAlphanumeric(c) || c == '?' || c == '_' || c == ')' || c == kQuote || c == kDoubleQuote;
+  return IsIdentChar(c) || c == ')' || c == kQuote || c == kDoubleQuote;
 }
 
 int TranslateLocationCounter(LineText& text, int s) {
@@ -295,14 +293,12 @@ int TranslateLocationCounter(LineText& text, int s) {
 // --- Main loop -----------------------------------------------------------
 
 // Translates the token that starts at s; returns where the next one starts.
-// A name begins with an upper-case letter and a word character, so that
-// one-letter names such as L2D are not taken for a letter and a number.
 int TranslateToken(LineText& text, int s) {
   const char ch = text[s];
   const char next = Peek(text, s + 1);
   if (IsDecimalDigit(ch)) return TranslateNumber(text, s);
   if (ch == kQuote) return TranslateLiteral(text, s);
-  if (IsUpperLetter(ch) && IsWordChar(next)) return TranslateWord(text, s);
+  if (IsUpperLetter(ch) && IsUpperWordChar(next)) return TranslateWord(text, s);
   if (ch == kAsterisk) return TranslateLocationCounter(text, s);
   if (next == kQuote) return TranslatePrefixedNumber(text, s);
   return s + 1;

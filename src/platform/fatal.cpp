@@ -20,9 +20,4 @@ void FatalIoError(int err, std::string_view action, std::string_view what) {
   SystemExit(err);
 }
 
-void ExitProgram(int code) {
-  ConsoleFlush();
-  SystemExit(code);
-}
-
 }  // namespace varnoske

@@ -1,4 +1,4 @@
-// The end of a run: a normal exit, or a fatal I/O fault reported in one line.
+// A fatal I/O fault: reported in one line, and the end of the run.
 #pragma once
 
 #include <string_view>
@@ -9,8 +9,5 @@ namespace varnoske {
 // removes an output file the run had not finished, and ends the process with
 // the error number as exit code (EIO when err is 0).
 [[noreturn]] void FatalIoError(int err, std::string_view action, std::string_view what);
-
-// Flushes the console and ends the process with the given code.
-[[noreturn]] void ExitProgram(int code);
 
 }  // namespace varnoske

@@ -12,16 +12,15 @@ namespace varnoske {
 
 namespace {
 
-constexpr unsigned char kCr = 13;
-constexpr unsigned char kLf = 10;
-constexpr unsigned char kCtrlZ = 26;
+constexpr char kLf = 10;
+constexpr char kCtrlZ = 26;  // ends the input
 
 // The bytes that end the text of a line: CR, LF and Ctrl-Z.
 constexpr auto kEndsText = [] {
   struct Table {
     bool of[256];
   } table{};
-  table.of[kCr] = table.of[kLf] = table.of[kCtrlZ] = true;
+  table.of[int(kCr)] = table.of[int(kLf)] = table.of[int(kCtrlZ)] = true;
   return table;
 }();
 

@@ -1,6 +1,5 @@
 #include "statements/data_list.h"
 
-#include "driver/files.h"
 #include "engine/loop.h"
 #include "engine/scanner.h"
 #include "expressions/expression.h"
@@ -38,13 +37,13 @@ void WriteTextLine(const ShortString<kTextLineRoom>& text, std::string_view tail
 void WriteTextLines(std::string_view text, std::string_view tail) {
   ShortString<kTextLineRoom> line;
   for (char c : text) {
-    int width = c == '"' ? 2 : 1;
+    int width = c == kDoubleQuote ? 2 : 1;
     if (line.Length() + width > kTextLineRoom) {
       WriteTextLine(line, "");
       line.Clear();
     }
     line.Append(c);
-    if (c == '"') line.Append(c);
+    if (c == kDoubleQuote) line.Append(c);
   }
   WriteTextLine(line, tail);
 }
@@ -53,7 +52,7 @@ void WriteTextLines(std::string_view text, std::string_view tail) {
 // it holds nothing but blanks.
 std::string_view LabelField(int nameStart) {
   std::string_view field = SourceLine.View().substr(0, std::size_t(nameStart - 1));
-  while (!field.empty() && (field.back() == ' ' || field.back() == kTab)) field.remove_suffix(1);
+  while (!field.empty() && IsBlankChar(field.back())) field.remove_suffix(1);
   return field;
 }
 
@@ -61,7 +60,7 @@ std::string_view LabelField(int nameStart) {
 // out behind the last text line. Empty otherwise.
 std::string_view CommentBehind(int after) {
   int pos = after;
-  while (LineChar(pos) == ' ' || LineChar(pos) == kTab) ++pos;
+  while (IsBlankChar(LineChar(pos))) ++pos;
   if (LineChar(pos) != ';') return {};
   return SourceLine.View().substr(std::size_t(after - 1), std::size_t(SourceLine.Length() - after));
 }

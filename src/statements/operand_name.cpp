@@ -13,8 +13,16 @@ struct OperandName {
 };
 
 constexpr OperandName kOperandNames[] = {
-    {"A", "A"},     {"D", "D"},   {"H", "H"},  {"L", "L"},        {"P", "P"},
-    {"MBR", "M"},   {"@HL", "{HL}"},           {"CF", "C"},       {"@DC", "{D}+DATA"},
+    // name   CALM
+    {"A",     "A"},
+    {"D",     "D"},
+    {"H",     "H"},
+    {"L",     "L"},
+    {"P",     "P"},
+    {"MBR",   "M"},
+    {"@HL",   "{HL}"},
+    {"CF",    "C"},
+    {"@DC",   "{D}+DATA"},
 };
 
 constexpr NameIndex kOperandNameIndex(kOperandNames);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
@@ -76,6 +78,87 @@ TEST(FaultInjection, AFullDiskStopsTheRunAtOnce) {
   EXPECT_EQ(r.err, "varnoske: I/O error 28 writing B.OUT: No space left on device\n");
   EXPECT_EQ(r.out.find("Source lines"), std::string::npos);
   EXPECT_EQ(r.out.rfind(kBanner + kConfirmed + "MSG:\tDATA\t'a text", 0), 0u);  // the echo had begun
+}
+
+// ---- No incomplete output is left behind --------------------------------
+
+const std::string kRemoved = "varnoske: removed incomplete B.OUT\n";
+
+struct IncompleteOutputCase {
+  const char* what;
+  int lines;                  // lines of source
+  long long fileSizeLimit;    // for the program, its console files included
+  std::string console;        // after the banner: all of it, or its start when the run stopped
+  std::string err;
+};
+
+// A regular output the run cannot finish, on a fault found mid-run or at the
+// close, is removed and the removal is told; the exit code stays the error.
+TEST(FaultInjection, AnOutputPastTheFileSizeLimitIsRemoved) {
+  if (WindowsProgram()) GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) is a POSIX fixture";
+  const std::string tooLarge = "varnoske: I/O error 27 writing B.OUT: File too large\n";
+  const IncompleteOutputCase cases[] = {
+      {"found while writing", 20000, 100000, kConfirmed, tooLarge + kRemoved},
+      {"found at the close", 100, 4096, kConfirmed + "*" + Summary(100, 0) + "Cannot close output\n", kRemoved},
+  };
+  for (const IncompleteOutputCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("A.INP", Repeat("; a line long enough to fill the output buffer soon\n", c.lines));
+    RunSetup setup;
+    setup.fileSizeLimit = c.fileSizeLimit;
+    RunResult r = RunProgramWith(dir.Path(), {"a", "b"}, setup);
+    EXPECT_EQ(r.exitCode, EFBIG);
+    if (c.err == kRemoved) {
+      EXPECT_EQ(r.out, kBanner + c.console);
+    } else {
+      EXPECT_EQ(r.out.rfind(kBanner + c.console, 0), 0u);
+      EXPECT_EQ(r.out.find("Source lines"), std::string::npos);  // no summary after a fatal fault
+    }
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(dir.Exists("B.OUT"));
+  }
+}
+
+// What the output name leads to is only removed when it is a regular file
+// the run created: a link to a device stays, and so does the device.
+TEST(FaultInjection, ALinkToAFullDiskIsLeftAlone) {
+  TempDir dir;
+  dir.Write("A.INP", Repeat("; a line long enough to fill the output buffer soon\r\n", 20000));
+  OutputOnAFullDisk(dir);
+  RunResult r = RunProgram(dir.Path(), {"a", "b"});
+  EXPECT_EQ(r.exitCode, ENOSPC);
+  EXPECT_EQ(r.err, "varnoske: I/O error 28 writing B.OUT: No space left on device\n");
+  char target[64] = {};
+  EXPECT_EQ(readlink(dir.File("B.OUT").c_str(), target, sizeof target - 1), 9);
+  EXPECT_STREQ(target, "/dev/full");
+}
+
+// An interrupt while the source is still coming in removes the output, then
+// ends the program as the signal would have.
+TEST(FaultInjection, AnInterruptRemovesTheOutput) {
+  // Windows.CtrlCRemovesTheUnfinishedOutput is the Windows program's case.
+  if (WindowsProgram()) GTEST_SKIP() << "a named pipe and SIGTERM or SIGHUP are POSIX fixtures";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("A.INP").c_str(), 0644), 0);
+    StartedProgram program = StartProgram(dir.Path(), {"a", "b"}, RunSetup{});
+    int writer = open(dir.File("A.INP").c_str(), O_WRONLY);  // waits for the program to open it
+    ASSERT_GE(writer, 0);
+    const std::string lines = Repeat("\tNOP\r\n", 150);
+    ASSERT_EQ(write(writer, lines.data(), lines.size()), ssize_t(lines.size()));
+    // The star of line 100 shows that the output exists and lines are being translated.
+    for (int wait = 0; wait < 2000 && OutputSoFar(program).find('*') == std::string::npos; ++wait) usleep(10000);
+    ASSERT_TRUE(dir.Exists("B.OUT"));
+    kill(program.pid, signal);
+    RunResult r = FinishProgram(program);
+    close(writer);
+    EXPECT_EQ(r.signal, signal);
+    EXPECT_EQ(r.out, kBanner + kConfirmed + "*");
+    EXPECT_EQ(r.err, kRemoved);
+    EXPECT_FALSE(dir.Exists("B.OUT"));
+  }
 }
 
 TEST(FaultInjection, AnUnreadableInput) {

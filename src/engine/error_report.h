@@ -1,0 +1,34 @@
+// Where faults in the source are reported: the error record of the current
+// line and the report on the console. Only the first fault of a line is
+// recorded, counted and shown; the translation of the line always goes on.
+#pragma once
+
+#include <string_view>
+
+#include "short_string.h"
+
+namespace varnoske {
+
+// The faults the translation finds; the numbers are the ones reported.
+enum FaultCode : int {
+  kQuoteAtLineEnd = 2,  // END, CSEG or DSEG: a quote stands last before the line end
+  kMissingComma = 42,   // the comma between the two operands of a pair is missing
+  kLeftOver = 46,       // text left over after the statement
+};
+
+extern LineText ErrorLine;       // the line as it stood at its first fault, without the sentinel
+extern int ErrorPos;             // Cursor at the line's first fault; 0: no fault so far
+extern int ErrorCode;            // number of the line's first fault
+extern long long ErrorCount;     // faults reported in the run (lines with a fault); never wraps
+extern bool ConsoleAtLineStart;  // the console cursor stands at the start of a line
+
+// Records, counts and shows the first fault of the current line at Cursor.
+void ReportError(FaultCode code);
+// Ends a console line of progress stars, if one is open.
+void EndProgressLine();
+
+// Writes the indent of a caret line that points at position pos of line:
+// TABs stay TABs, anything else becomes a blank.
+void WriteCaretIndent(std::string_view line, int pos, void (*write)(char));
+
+}  // namespace varnoske

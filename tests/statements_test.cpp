@@ -1,0 +1,65 @@
+// Statements translated in process: a line loaded as the loop loads it, one
+// call of TranslateStatement, and the line, the lines a DATA list wrote and
+// the fault compared. A rule can be tried here without starting the program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/error_report.h"
+#include "engine/loop.h"
+#include "engine/scanner.h"
+#include "engine/statement_head.h"
+#include "platform/console.h"
+
+namespace varnoske {
+namespace {
+
+struct StatementCase {
+  const char* source;
+  const char* line;     // SourceLine afterwards, without its sentinel
+  const char* written;  // what went to OutFile meanwhile (DATA lists only)
+  int fault;            // the code reported, 0 for none
+  int faultPos;         // where, 1-based
+};
+
+TEST(StatementsInProcess, OneLineThroughTheStatementHead) {
+  const StatementCase cases[] = {
+      {"LOOP:\tLD\tA,@HL", "LOOP:\tMOVE\t{HL},A", "", 0, 0},
+      {"\tst a,@hl ; keep", "\tMOVE A,{HL} ; keep", "", 0, 0},
+      {"X EQU 0FFH", "X = 16'FF", "", 0, 0},
+      {"X SET HIGH Y", "X == ( Y) .SR. 8", "", 0, 0},
+      {"\tCLR CF  ; carry", "\tCLR C; carry", "", 0, 0},
+      {"\tBSS LOOP", "\tJUMP,GS !LOOP", "", 0, 0},
+      {"\tLDL A,@DC", "\tMOVEL {D}+DATA,A", "", 0, 0},
+      {"\tBASE HEX", "\t.BASE 10'16", "", 0, 0},
+      {"\tTESTP", "\tMOVEC,G", "", 0, 0},
+      {"LD A B", "MOVE B,A", "", kMissingComma, 8},
+      {"LOOP LD A,1", "LOOP LD A,1", "", kLeftOver, 6},
+      {"\tEND 'x", "\t.END 'x", "", 0, 0},
+      {"\tEND '", "\t.END '", "", kQuoteAtLineEnd, 8},
+      {"MSG:\tDATA\t1,'ab',2", "\t.8\t2", "MSG:\t.DATA.8\t1\r\n\t.ASCII\t\"ab\"\r\n", 0, 0},
+  };
+  std::string console;
+  std::string written;
+  ConsoleCapture = &console;
+  for (const StatementCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    ResetRun();
+    written.clear();
+    CreateTextOutputInMemory(OutFile, written);
+    SourceLine.Assign(c.source);
+    CloseSourceLine();
+    Cursor = 1;
+    SkipBlanks();
+    TranslateStatement();
+    EXPECT_EQ(LineWithoutSentinel(), c.line);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(ErrorPos > 0 ? ErrorCode : 0, c.fault);
+    EXPECT_EQ(ErrorPos, c.faultPos);
+    CloseTextOutput(OutFile);
+  }
+  ConsoleCapture = nullptr;
+}
+
+}  // namespace
+}  // namespace varnoske

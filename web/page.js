@@ -1,0 +1,345 @@
+// The playground: keeps the source as bytes, runs the translator (compiled to
+// WebAssembly from the program's own code) after every change, and shows what
+// it gives. Bytes are shown one character each (Latin-1) and turned back into
+// the same bytes when saved.
+'use strict';
+
+(function () {
+  // What a fault code means (the program reports the number only).
+  const MEANINGS = {
+    2: 'in the rest of an END, CSEG or DSEG statement a quote stands last before the line end',
+    42: 'the comma between the two operands of LD, LDH, LDL, ADD, ADDC, AND, OR, XOR, SUBRC, IN, OUT, ST or MOV is missing',
+    46: 'text left over after the statement (an operand after an unknown name, a label without its colon, a blank inside an operand, a third operand, ...)',
+  };
+  const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
+  const DEBOUNCE_MS = 150;
+
+  const $ = (id) => document.getElementById(id);
+  const source = $('source');
+  const sourceLines = $('source-lines');
+  const output = $('output');
+  const outputLines = $('output-lines');
+  const consolePane = $('console');
+  const faultList = $('faults');
+  const noFaults = $('no-faults');
+  const echo = $('echo');
+  const openInput = $('open');
+  const saveButton = $('save');
+  const example = $('example');
+  const names = $('names');
+  const status = $('status');
+  const dropCover = $('drop-cover');
+
+  let engine = null;
+  let pending = 0;        // timer of a translation waiting for the typing to pause
+  let runs = 0;           // translations done, for anyone waiting on the next one
+  let sourceBytes = null; // the bytes as opened; null once edited (then taken from the text)
+  let sourceName = PASTED_NAME;
+  let outputBytes = new Uint8Array(0);
+  let outputName = 'OUTPUT.OUT';
+
+  // One character per byte.
+  function latin1(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return text;
+  }
+
+  // One byte per character; a character beyond Latin-1 has no byte and becomes '?'.
+  function bytesOf(text) {
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) {
+      const c = text.charCodeAt(i);
+      bytes[i] = c <= 0xff ? c : 0x3f;
+    }
+    return bytes;
+  }
+
+  // A long text is shown as blocks of lines that the browser lays out only
+  // when they come into view; the pane's text stays the whole text.
+  const LINES_PER_BLOCK = 200;
+  const lineHeight = parseFloat(getComputedStyle(output).lineHeight) || 18;
+
+  function showText(pane, text, wide = true) {
+    let shown = shownBlocks.get(pane);
+    if (!shown) {
+      shown = [];
+      pane.replaceChildren();
+    }
+    let columns = 0;
+    let count = 0;
+    for (let from = 0; from < text.length; ++count) {
+      let to = from;
+      let lines = 0;
+      while (lines < LINES_PER_BLOCK && to < text.length) {
+        const end = text.indexOf('\n', to);
+        const next = end === -1 ? text.length : end + 1;
+        if (wide) columns = Math.max(columns, widthOf(text, to, next));
+        to = next;
+        ++lines;
+      }
+      const blockText = text.slice(from, to);
+      if (shown[count] !== blockText) {
+        let block = pane.children[count];
+        if (!block) {
+          block = document.createElement('span');
+          block.className = 'block';
+          pane.append(block);
+        }
+        block.style.containIntrinsicSize = 'auto none auto ' + lines * lineHeight + 'px';
+        block.textContent = blockText;
+        shown[count] = blockText;
+      }
+      from = to;
+    }
+    while (pane.children.length > count) pane.lastElementChild.remove();
+    pane.classList.toggle('long', count > 1);
+    shown.length = count;
+    shownBlocks.set(pane, shown);
+    if (wide) pane.style.minWidth = 'calc(' + columns + 'ch + 2em)';
+  }
+  const shownBlocks = new WeakMap(); // pane: the text of each of its blocks
+
+  // Columns of the line text[from, to) with TABs every eight columns.
+  function widthOf(text, from, to) {
+    let column = 0;
+    for (let i = from; i < to; ++i) column = text.charCodeAt(i) === 9 ? (column & ~7) + 8 : column + 1;
+    return column;
+  }
+
+  const numbered = new WeakMap();
+  function numberLines(gutter, count) {
+    if (numbered.get(gutter) === count) return;
+    numbered.set(gutter, count);
+    const numbers = new Array(count);
+    for (let i = 0; i < count; ++i) numbers[i] = i + 1;
+    showText(gutter, numbers.join('\n'));
+  }
+
+  function countLineEnds(text) {
+    let n = 0;
+    for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) ++n;
+    return n;
+  }
+
+  function copyBytes(pointer, size) {
+    return engine.HEAPU8.slice(pointer, pointer + size);
+  }
+
+  function translate() {
+    clearTimeout(pending);
+    pending = 0;
+    if (engine === null) return;
+    const started = performance.now();
+    const bytes = sourceBytes !== null ? sourceBytes : bytesOf(source.value);
+    // Each room first: making it may grow the memory, and with it HEAPU8.
+    const sourceRoom = engine._vk_source_room(bytes.length);
+    engine.HEAPU8.set(bytes, sourceRoom);
+    const name = bytesOf(sourceName);
+    const nameRoom = engine._vk_name_room(name.length);
+    engine.HEAPU8.set(name, nameRoom);
+    const faultCount = engine._vk_translate(echo.checked ? 1 : 0);
+
+    outputBytes = copyBytes(engine._vk_output(), engine._vk_output_size());
+    outputName = latin1(copyBytes(engine._vk_output_name(), engine._vk_output_name_size()));
+    const inputName = latin1(copyBytes(engine._vk_input_name(), engine._vk_input_name_size()));
+    const consoleText = latin1(copyBytes(engine._vk_console(), engine._vk_console_size()));
+    const faults = new Int32Array(engine.HEAPU8.buffer, engine._vk_faults(), faultCount * 3).slice();
+    const lineCount = engine._vk_line_count();
+    const errorCount = engine._vk_error_count();
+
+    const outputText = latin1(outputBytes);
+    showText(output, outputText);
+    numberLines(outputLines, countLineEnds(outputText));
+    showText(consolePane, consoleText, false);
+    requestAnimationFrame(() => { consolePane.scrollTop = consolePane.scrollHeight; });
+    showFaults(faults);
+    names.textContent = inputName + ' \u2192 ' + outputName;
+    saveButton.textContent = 'Save ' + outputName;
+    const ms = performance.now() - started;
+    status.textContent = lineCount + ' source lines, ' + errorCount + ' with a fault; translated in ' +
+      ms.toFixed(1) + ' ms.';
+    output.dataset.ms = ms.toFixed(2);
+    output.dataset.run = String(++runs);
+  }
+
+  let shownFaults = new Int32Array(0);
+  function showFaults(faults) {
+    if (faults.length === shownFaults.length && faults.every((value, i) => value === shownFaults[i])) return;
+    shownFaults = faults;
+    const items = document.createDocumentFragment();
+    for (let i = 0; i < faults.length; i += 3) {
+      const line = faults[i];
+      const code = faults[i + 2];
+      const item = document.createElement('li');
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.line = String(line);
+      button.title = 'Select line ' + line + ' in the source';
+      const where = document.createElement('span');
+      where.className = 'where';
+      where.textContent = 'Line ' + line + ':';
+      const number = document.createElement('span');
+      number.className = 'code-number';
+      number.textContent = 'error ' + code;
+      const meaning = document.createElement('span');
+      meaning.className = 'meaning';
+      meaning.textContent = MEANINGS[code] || 'fault ' + code;
+      button.append(where, ' ', number, ' \u2014 ', meaning);
+      item.append(button);
+      items.append(item);
+    }
+    faultList.replaceChildren(items);
+    noFaults.hidden = faults.length > 0;
+  }
+
+  // Selects a whole line of the source (1 for the first) and scrolls it into view.
+  function selectSourceLine(line) {
+    const text = source.value;
+    let start = 0;
+    for (let n = 1; n < line; ++n) {
+      const end = text.indexOf('\n', start);
+      if (end === -1) break;
+      start = end + 1;
+    }
+    let end = text.indexOf('\n', start);
+    if (end === -1) end = text.length;
+    source.focus();
+    source.setSelectionRange(start, end);
+    const lineHeight = parseFloat(getComputedStyle(source).lineHeight) || 18;
+    source.scrollTop = Math.max(0, (line - 1) * lineHeight - source.clientHeight / 3);
+    syncGutter();
+  }
+
+  function syncGutter() {
+    sourceLines.scrollTop = source.scrollTop;
+  }
+
+  function showSource(bytes, name) {
+    sourceBytes = bytes;
+    sourceName = name;
+    source.value = latin1(bytes);
+    numberLines(sourceLines, countLineEnds(source.value) + 1);
+    source.scrollTop = 0;
+    syncGutter();
+    translate();
+  }
+
+  async function openFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    example.value = '';
+    showSource(bytes, file.name);
+  }
+
+  function loadExample(name) {
+    const text = atob(window.VARNOSKE_EXAMPLES[name]);
+    showSource(bytesOf(text), name);
+  }
+
+  function save() {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([outputBytes], { type: 'application/octet-stream' }));
+    link.download = outputName;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  // Typing: Tab types a TAB, as the sources use TABs between fields; after
+  // Esc, Tab moves the focus on as everywhere else.
+  let tabLeaves = false;
+  source.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') {
+      tabLeaves = true;
+      return;
+    }
+    if (event.key === 'Tab' && !event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey && !tabLeaves) {
+      event.preventDefault();
+      if (!document.execCommand('insertText', false, '\t')) {
+        source.setRangeText('\t', source.selectionStart, source.selectionEnd, 'end');
+        source.dispatchEvent(new Event('input'));
+      }
+      return;
+    }
+    tabLeaves = false;
+  });
+  source.addEventListener('blur', () => { tabLeaves = false; });
+
+  // Pasting or typing over the whole source, or emptying it, starts a new
+  // unnamed one.
+  source.addEventListener('beforeinput', (event) => {
+    if (event.inputType.startsWith('insert') && source.value !== '' &&
+        source.selectionStart === 0 && source.selectionEnd === source.value.length) {
+      sourceName = PASTED_NAME;
+      example.value = '';
+    }
+  });
+  source.addEventListener('input', () => {
+    sourceBytes = null;
+    if (source.value === '') {
+      sourceName = PASTED_NAME;
+      example.value = '';
+    }
+    requestAnimationFrame(() => {
+      numberLines(sourceLines, countLineEnds(source.value) + 1);
+      syncGutter();
+    });
+    clearTimeout(pending);
+    pending = setTimeout(translate, DEBOUNCE_MS);
+  });
+  // Leaving the source after a change translates at once.
+  source.addEventListener('change', () => { if (pending) translate(); });
+  source.addEventListener('scroll', syncGutter);
+
+  echo.addEventListener('change', translate);
+  example.addEventListener('change', () => { if (example.value) loadExample(example.value); });
+  openInput.addEventListener('change', async () => {
+    if (openInput.files.length === 0) return;
+    await openFile(openInput.files[0]);
+    openInput.value = ''; // so that the same file, changed meanwhile, can be opened again
+  });
+  saveButton.addEventListener('click', save);
+  faultList.addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-line]');
+    if (button) selectSourceLine(Number(button.dataset.line));
+  });
+  $('controls').addEventListener('submit', (event) => event.preventDefault());
+
+  // Drag and drop anywhere on the page.
+  let dragDepth = 0;
+  const carriesFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files');
+  document.addEventListener('dragenter', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    ++dragDepth;
+    dropCover.hidden = false;
+  });
+  document.addEventListener('dragover', (event) => {
+    if (carriesFiles(event)) event.preventDefault();
+  });
+  document.addEventListener('dragleave', () => {
+    if (--dragDepth <= 0) { dragDepth = 0; dropCover.hidden = true; }
+  });
+  document.addEventListener('drop', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    dragDepth = 0;
+    dropCover.hidden = true;
+    if (event.dataTransfer.files.length > 0) openFile(event.dataTransfer.files[0]);
+  });
+
+  window.createVarnoske().then((module) => {
+    engine = module;
+    if (source.value === '') {
+      example.value = 'blink.inp';
+      loadExample('blink.inp');
+    } else {
+      translate(); // what was typed or opened while the translator was starting
+    }
+  }, (error) => {
+    status.textContent = 'The translator could not be started: ' + error;
+  });
+})();

@@ -1,0 +1,112 @@
+// The browser page's way into the translator. One call runs the program over
+// a source held in memory, as `varnoske NAME.EXT NAME.OUT` (with /D when the
+// echo is asked for) runs it over files: the banner, the confirmation of the
+// two names, the translation and the summary, all written by the program's own
+// code into a captured console. The page reads back the output file's bytes,
+// the console text, the counts and the list of faults.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/main_program.h"
+#include "driver/set_up_files.h"
+#include "engine/error_report.h"
+#include "engine/loop.h"
+#include "platform/console.h"
+#include "platform/text_file.h"
+#include "short_string.h"
+
+namespace varnoske::web {
+
+namespace {
+
+std::string source;      // the bytes of the source, written by the page
+std::string inputName;   // as the page gave it, formed as a command line forms it
+std::string outputName;  // NAME.OUT
+std::string output;      // the output file of the last run
+std::string console;     // the console of the last run
+std::string warnings;    // what the last run wrote to standard error (long lines)
+std::vector<std::int32_t> faults;  // line, column, code of each fault of the last run
+
+void HearFault(long long line, int column, int code) {
+  faults.push_back(std::int32_t(line));
+  faults.push_back(column);
+  faults.push_back(code);
+}
+
+// The names of a run of `varnoske NAME.EXT NAME.OUT`: upper-cased as the
+// command line is; a name without a point gets .INP; the output is named
+// after the input, up to its last point.
+void FormNames(std::string_view given) {
+  inputName.assign(given);
+  for (char& c : inputName) c = UpCase(c);
+  if (inputName.find('.') == std::string::npos) inputName += ".INP";
+  outputName = inputName.substr(0, inputName.rfind('.')) + ".OUT";
+}
+
+}  // namespace
+
+}  // namespace varnoske::web
+
+using namespace varnoske;
+using namespace varnoske::web;
+
+// The page's calls; web/CMakeLists.txt exports each of them by name.
+extern "C" {
+
+// Room for a source of size bytes (and the name), which the page fills before
+// it calls vk_translate.
+char* vk_source_room(std::size_t size) {
+  source.resize(size);
+  return source.data();
+}
+
+char* vk_name_room(std::size_t size) {
+  inputName.resize(size);
+  return inputName.data();
+}
+
+// Translates the source under the name in the name room; echo: the /D option.
+// Returns the number of faults.
+int vk_translate(int echo) {
+  FormNames(std::string(inputName));
+  output.clear();
+  console.clear();
+  faults.clear();
+  warnings.clear();
+  ConsoleCapture = &console;
+  DiagnosticCapture = &warnings;
+  WriteBanner();
+  ResetRun();
+  EchoLines = echo != 0;
+  OpenTextInputInMemory(InFile, source);
+  CreateTextOutputInMemory(OutFile, output);
+  WriteFileNames(inputName, outputName);
+  FaultListener = HearFault;
+  TranslateSource();
+  FaultListener = nullptr;
+  WriteSummary();
+  CloseTextOutput(OutFile);
+  CloseTextInput(InFile);
+  ConsoleCapture = nullptr;
+  DiagnosticCapture = nullptr;
+  return int(faults.size() / 3);
+}
+
+const char* vk_output() { return output.data(); }
+std::size_t vk_output_size() { return output.size(); }
+const char* vk_console() { return console.data(); }
+std::size_t vk_console_size() { return console.size(); }
+const char* vk_output_name() { return outputName.data(); }
+std::size_t vk_output_name_size() { return outputName.size(); }
+const char* vk_input_name() { return inputName.data(); }
+std::size_t vk_input_name_size() { return inputName.size(); }
+// Three numbers a fault: line, column, code.
+const std::int32_t* vk_faults() { return faults.data(); }
+// The counts of the summary; doubles, as they may pass 2^31.
+double vk_line_count() { return double(LineCount); }
+double vk_error_count() { return double(ErrorCount); }
+
+}  // extern "C"
