@@ -2,8 +2,9 @@
 // under C runtime descriptors (binary mode) and read and written with
 // ReadFile and WriteFile: nothing adds CRs or stops at a Ctrl-Z, the text
 // rules are the program's own. Faults are reported as the C runtime's error
-// numbers, as on POSIX systems (ENOENT 2, EACCES 13, ENOSPC 28, EPIPE 32...). Ctrl-C, Ctrl-Break and a closed console window remove the output a
-// run has not finished.
+// numbers, as on POSIX systems (ENOENT 2, EACCES 13, ENOSPC 28, EPIPE 32...).
+// Ctrl-C, Ctrl-Break and a closed console window remove the output a run has
+// not finished.
 #include "platform/system.h"
 
 #include <cerrno>
@@ -198,7 +199,8 @@ void SystemStart() {
   SetConsoleCtrlHandler(EndByInterrupt, TRUE);
 }
 
-std::string SystemPath(std::string_view name) { return std::string(name); }  // both separators work as they are
+// Windows takes either separator as it is.
+std::string SystemPath(std::string_view name) { return std::string(name); }
 
 std::string_view SystemLineEnd() { return "\r\n"; }
 
@@ -213,8 +215,7 @@ int SystemCreate(const std::string& path, int notThis, int& fd) {
   if (notThis >= 0) {
     FileId target, other;
     HANDLE existing = OpenToInspect(path, 0, true);
-    bool same = IdOf(existing, target) &&
-                IdOf(HandleOf(notThis), other) && SameFile(target, other);
+    bool same = IdOf(existing, target) && IdOf(HandleOf(notThis), other) && SameFile(target, other);
     if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
     if (same) return EEXIST;
   }
@@ -265,7 +266,10 @@ int SystemClose(int fd) {
   HANDLE handle = HandleOf(fd);
   // Once closed here, the output's handle is no longer the guard's to close.
   if (handle != nullptr) InterlockedCompareExchangePointer(&guardedHandle, nullptr, handle);
-  return _close(fd) == 0 ? 0 : errno;
+  if (_close(fd) == 0) return 0;
+  int err = errno;
+  if (interrupted) AwaitTheEnd();  // the handler closed it first
+  return err;
 }
 
 void GuardOutput(const std::string& path, int fd, std::string_view name) {

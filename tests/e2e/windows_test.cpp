@@ -57,7 +57,8 @@ TEST(Windows, NamesInDosForms) {
   dir.Write("x", kSource);
   std::vector<NameCase> cases = {
       // The point of "." counts: no extension is added.
-      {"relative to the current folder", {".\\sub\\x.inp", ".\\sub\\y"}, ".\\SUB\\X.INP", ".\\SUB\\Y", "sub/Y"},
+      {"relative to the current folder", {".\\sub\\x.inp", ".\\sub\\y"}, ".\\SUB\\X.INP", ".\\SUB\\Y",
+       "sub/Y"},
       {"both separators, and a point only in the folder part", {"sub/..\\x", "sub\\../y"}, "SUB/..\\X",
        "SUB\\../Y", "Y"},
   };
