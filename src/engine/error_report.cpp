@@ -11,6 +11,19 @@ int ErrorCode = 0;
 long long ErrorCount = 0;
 bool ConsoleAtLineStart = true;
 
+std::string_view FaultMeaning(int code) {
+  switch (code) {  // ORDER FAULTS
+    case kQuoteAtLineEnd:
+      return "quote at the end of an END, CSEG or DSEG statement";
+    case kMissingComma:
+      return "comma missing between the two operands";
+    case kLeftOver:
+      return "text left over after the statement";
+    default:
+      return {};
+  }
+}
+
 void ReportError(FaultCode code) {
   if (ErrorPos != 0) return;
   ErrorLine.Assign(LineWithoutSentinel());

@@ -51,6 +51,22 @@ void WarnOfLongLine() {
   DiagnosticWriteLineEnd();
 }
 
+// The line's fault once more on standard error, in the same form:
+// "NAME:LINE: error: MEANING (error CODE)". Nothing reaches the console
+// between the report and the end of the line, so it follows the report. No
+// column: the caret's column counts in the rewritten line, not in the source.
+void WriteErrorLine() {
+  DiagnosticWrite(InFile.name);
+  DiagnosticWrite(":");
+  DiagnosticWriteInt(LineCount);
+  DiagnosticWrite(": error: ");
+  DiagnosticWrite(FaultMeaning(ErrorCode));
+  DiagnosticWrite(" (error ");
+  DiagnosticWriteInt(ErrorCode);
+  DiagnosticWrite(")");
+  DiagnosticWriteLineEnd();
+}
+
 void ShowProgress() {
   if (++ProgressCount < kLinesPerStar) return;
   ProgressCount = 0;
@@ -98,6 +114,7 @@ void TranslateSource() {
     }
     if (ErrorPos > 0) {
       WriteMarkerLines();
+      WriteErrorLine();
       if (FaultListener != nullptr) FaultListener(LineCount, ErrorPos, ErrorCode);
     }
   }

@@ -3,6 +3,7 @@
 // silently: the exit code and the console tell what became of the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -342,7 +343,8 @@ TEST(FaultInjection, ATenMegabyteLineOfStatementText) {
   // No comment protects it: the 254 characters kept are translated, and the
   // longer operand field pushes the last commas out of the line.
   std::string line = "\tLD\tA,@HL" + std::string(10 << 20, ',');
-  RunResult r = Translate(dir, line + "\r\n", {"a", "b", "/d"}, LongLineWarning(1, (long long)line.size() - 254));
+  RunResult r = Translate(dir, line + "\r\n", {"a", "b", "/d"},
+                          LongLineWarning(1, (long long)line.size() - 254) + ErrorLine("A.INP", 1, 46));
   std::string kept = "\tMOVE\t{HL},A" + std::string(254 - 12, ',');
   std::string caret = "\t    \t      ^ 46";
   EXPECT_EQ(dir.Read("B.OUT"), kHeader + kept + "\r\n" + caret + "\r\n");
@@ -355,7 +357,9 @@ TEST(FaultInjection, TwoHundredThousandLines) {
   std::string block = Repeat("LOOP:\tLD\tA,@HL ; load\r\n", 999) + "\tLD\tA B\r\n";
   std::string caret = "\t    \t  ^ 42";
   std::string translated = Repeat("LOOP:\tMOVE\t{HL},A ; load\r\n", 999) + "\tMOVE\tB,A\r\n" + caret + "\r\n";
-  RunResult r = Translate(dir, Repeat(block, 200));
+  std::string errors;
+  for (int n = 1; n <= 200; ++n) errors += ErrorLine("A.INP", n * 1000LL, 42);
+  RunResult r = Translate(dir, Repeat(block, 200), {"a", "b"}, errors);
   EXPECT_EQ(dir.Read("B.OUT"), kHeader + Repeat(translated, 200));
   // Ten stars, the last for the faulty line itself, then its report.
   std::string console = Repeat(std::string(10, '*') + "\n\tMOVE\tA B\n" + caret + "\n", 200);
@@ -392,17 +396,26 @@ TEST(FaultInjection, EveryByteInEveryPlaceOfAStatement) {
       source += statement.substr(0, at) + char(b) + statement.substr(at) + "\r\n";
   }
   TempDir dir;
-  RunResult first = Translate(dir, source);
+  dir.Write("A.INP", source);
+  RunResult first = RunProgram(dir.Path(), {"a", "b"});
+  EXPECT_EQ(first.exitCode, 0);
   std::string output = dir.Read("B.OUT");
-  EXPECT_NE(first.out.find("Source lines / errors: " + std::to_string(lines) + " / "), std::string::npos);
+  // One error line on standard error for every fault counted.
+  std::size_t errorLines = 0;
+  for (std::size_t at = first.err.find(": error: "); at != std::string::npos; at = first.err.find(": error: ", at + 1))
+    ++errorLines;
+  EXPECT_EQ(std::count(first.err.begin(), first.err.end(), '\n'), std::ptrdiff_t(errorLines));
+  EXPECT_NE(first.out.find("Source lines / errors: " + std::to_string(lines) + " / " + std::to_string(errorLines) + "\n"),
+            std::string::npos);
   ASSERT_EQ(output.rfind(kHeader, 0), 0u);
   EXPECT_EQ(output.substr(output.size() - 2), "\r\n");
   std::size_t outputLines = 0;
   for (std::size_t at = output.find("\r\n"); at != std::string::npos; at = output.find("\r\n", at + 2))
     ++outputLines;
   EXPECT_GE(outputLines, std::size_t(lines) + 1);
-  RunResult second = Translate(dir, source);
+  RunResult second = RunProgram(dir.Path(), {"a", "b"});
   EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(second.err, first.err);
   EXPECT_EQ(dir.Read("B.OUT"), output);
 }
 

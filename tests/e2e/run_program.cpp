@@ -16,6 +16,14 @@
 
 namespace varnoske::e2e {
 
+std::string ErrorLine(const std::string& name, long long line, int code) {
+  const char* meaning = code == 2    ? "quote at the end of an END, CSEG or DSEG statement"
+                        : code == 42 ? "comma missing between the two operands"
+                        : code == 46 ? "text left over after the statement"
+                                     : "?";
+  return name + ":" + std::to_string(line) + ": error: " + meaning + " (error " + std::to_string(code) + ")\n";
+}
+
 const std::string kBanner =
     "\nVARNOSKE   23-IV-1990\n\nTranslates a TLCS-42 Toshiba source to a TLCS-42 CALM source.\n"
     "VARNOSKE input_file output_file\n\n";

@@ -90,4 +90,7 @@ extern const std::string kBanner;
 // The header line every output file starts with.
 extern const std::string kHeader;
 
+// The line on standard error for a counted fault: "NAME:LINE: error: MEANING (error CODE)".
+std::string ErrorLine(const std::string& name, long long line, int code);
+
 }  // namespace varnoske::e2e
