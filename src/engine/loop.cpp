@@ -16,6 +16,7 @@ long long LineCount = 0;
 int ProgressCount = 0;
 bool CopyLine = true;
 void (*FaultListener)(long long line, int column, int code) = nullptr;
+void (*LineListener)(long long line, long long firstOutputLine, long long outputLines) = nullptr;
 
 namespace {
 
@@ -100,6 +101,7 @@ void TranslateSource() {
       ConsoleWriteLineEnd();
     }
     CloseSourceLine();
+    const long long firstOutputLine = OutFile.lineEnds + 1;
     Cursor = 1;
     ++LineCount;
     WarnOfLongLine();
@@ -117,6 +119,7 @@ void TranslateSource() {
       WriteErrorLine();
       if (FaultListener != nullptr) FaultListener(LineCount, ErrorPos, ErrorCode);
     }
+    if (LineListener != nullptr) LineListener(LineCount, firstOutputLine, OutFile.lineEnds + 1 - firstOutputLine);
   }
 }
 

@@ -24,6 +24,12 @@ void ResetRun();
 // the faults with it.
 extern void (*FaultListener)(long long line, int column, int code);
 
+// Told of every source line once it is translated: its number, the number
+// of the first output line it gave (the header line is line 1) and how many
+// output lines it gave (the translated line, DATA lines, marker lines). Null:
+// nobody listens. The browser page pairs the lines of its two panes with it.
+extern void (*LineListener)(long long line, long long firstOutputLine, long long outputLines);
+
 // Writes the header line, then translates InFile line by line into OutFile.
 void TranslateSource();
 

@@ -113,6 +113,7 @@ int CreateTextOutput(TextOutput& file, std::string_view name, const TextInput* n
   file.name = name;
   file.memory = nullptr;
   file.used = 0;
+  file.lineEnds = 0;
   GuardOutput(path, fd, name);
   return 0;
 }
@@ -122,6 +123,7 @@ void CreateTextOutputInMemory(TextOutput& file, std::string& sink) {
   file.name = "memory";
   file.memory = &sink;
   file.used = 0;
+  file.lineEnds = 0;
 }
 
 void WriteText(TextOutput& file, std::string_view text) {
@@ -141,7 +143,10 @@ void WriteText(TextOutput& file, std::string_view text) {
   }
 }
 
-void WriteLineEnd(TextOutput& file) { WriteText(file, "\r\n"); }
+void WriteLineEnd(TextOutput& file) {
+  WriteText(file, "\r\n");
+  ++file.lineEnds;
+}
 
 int CloseTextOutput(TextOutput& file) {
   if (file.memory != nullptr) {

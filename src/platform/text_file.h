@@ -30,6 +30,7 @@ struct TextOutput {
   std::string name;                          // the name as the program formed it, for reports
   std::string* memory = nullptr;             // receives the text instead of fd when set
   std::size_t used = 0;                      // bytes held in block
+  long long lineEnds = 0;                    // line ends written since it was created
   unsigned char block[kTextBlockSize];       // text not yet written
 };
 
