@@ -118,5 +118,39 @@ TEST_F(LoopTest, TheFaultListenerHearsEachCountedFaultOnce) {
   EXPECT_EQ(ErrorCount, 3);
 }
 
+std::vector<std::tuple<long long, long long, long long>> heardLines;  // line, first output line, output lines
+
+// The output lines of each source line, told as the loop writes them; the
+// header is output line 1 and belongs to no source line.
+TEST_F(LoopTest, TheLineListenerPairsEachSourceLineWithItsOutputLines) {
+  using Heard = std::vector<std::tuple<long long, long long, long long>>;
+  struct Case {
+    const char* what;
+    std::string source;
+    Heard heard;
+  } cases[] = {
+      {"plain lines", "; a\r\n\tNOP\r\n\r\n", {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}}},
+      {"a DATA list with a string: a line for each part", "\tNOP\r\nTAB:\tDATA\t1,'OK',2\r\n\tNOP\r\n",
+       {{1, 2, 1}, {2, 3, 3}, {3, 6, 1}}},
+      {"a faulty line: the line and its marker line", " LD A B\r\n\tNOP\r\n", {{1, 2, 2}, {2, 4, 1}}},
+      {"a faulty DATA line: its DATA line, then the rest and the caret as marker lines",
+       "\tDATA\t'AB' 3\r\n\tNOP\r\n", {{1, 2, 3}, {2, 5, 1}}},
+      {"the last line without a line end", "\tNOP\r\n LD A B", {{1, 2, 1}, {2, 3, 2}}},
+  };
+  LineListener = [](long long line, long long first, long long count) { heardLines.emplace_back(line, first, count); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    heardLines.clear();
+    const std::string output = Translate(c.source);
+    EXPECT_EQ(heardLines, c.heard);
+    // Together the lines told of are the whole output after the header.
+    long long lineEnds = 0;
+    for (char ch : output) lineEnds += ch == '\n';
+    const auto& [line, first, count] = heardLines.back();
+    EXPECT_EQ(first + count - 1, lineEnds);
+  }
+  LineListener = nullptr;
+}
+
 }  // namespace
 }  // namespace varnoske
