@@ -24,10 +24,20 @@ constexpr std::string_view kHeader = "\t.PROC\tTLCS42";
 constexpr int kLinesPerStar = 100;
 constexpr std::size_t kLineRoom = 255;  // characters of a source line that are read
 
+struct Fault {
+  long long line;
+  int code;
+};
+
+std::vector<Fault>* heardFaults = nullptr;  // where the listener puts the faults of a run
+
+void HearFault(long long line, int, int code) { heardFaults->push_back({line, code}); }
+
 struct Run {
   std::string output;   // the output file
   std::string console;  // what the console showed
   std::string warnings; // what went to standard error
+  std::vector<Fault> faults;  // the faults the loop told of, in order
   long long lines = 0;
   long long errors = 0;
   int progress = 0;
@@ -42,7 +52,10 @@ Run Translate(std::string_view source, bool echo) {
   DiagnosticCapture = &run.warnings;
   OpenTextInputInMemory(InFile, source);
   CreateTextOutputInMemory(OutFile, run.output);
+  heardFaults = &run.faults;
+  FaultListener = HearFault;
   TranslateSource();
+  FaultListener = nullptr;
   CloseTextOutput(OutFile);
   CloseTextInput(InFile);
   ConsoleCapture = nullptr;
@@ -96,16 +109,27 @@ void CheckCopiedLines(const Run& run, const std::vector<std::string_view>& sourc
   Check(run.output == output && run.errors == 0, "lines without a statement are copied as read");
 }
 
-// Every line longer than the longest line gets one warning, in order, that
-// says how many characters were dropped.
-void CheckWarnings(const Run& run, const std::vector<std::string_view>& source) {
-  std::string warnings;
+// Standard error holds, line by line in order, one warning for every line
+// longer than the longest line, saying how many characters were dropped,
+// then one error line for every fault counted, with its meaning.
+void CheckDiagnostics(const Run& run, const std::vector<std::string_view>& source) {
+  Check(run.faults.size() == std::size_t(run.errors), "the listener hears every fault counted");
+  std::string expected;
+  std::size_t fault = 0;
   for (std::size_t i = 0; i < source.size(); ++i) {
-    if (source[i].size() <= kLongestLine) continue;
-    warnings += "memory:" + std::to_string(i + 1) + ": warning: line longer than 254 characters; " +
-                std::to_string(source[i].size() - kLongestLine) + " characters dropped\n";
+    const long long line = (long long)i + 1;
+    if (source[i].size() > kLongestLine)
+      expected += "memory:" + std::to_string(line) + ": warning: line longer than 254 characters; " +
+                  std::to_string(source[i].size() - kLongestLine) + " characters dropped\n";
+    if (fault < run.faults.size() && run.faults[fault].line == line) {
+      const int code = run.faults[fault++].code;
+      Check(!FaultMeaning(code).empty(), "every fault code has a meaning");
+      expected += "memory:" + std::to_string(line) + ": error: " + std::string(FaultMeaning(code)) + " (error " +
+                  std::to_string(code) + ")\n";
+    }
   }
-  Check(run.warnings == warnings, "one warning for every line that is cut");
+  Check(fault == run.faults.size(), "faults told of in line order, one a line");
+  Check(run.warnings == expected, "one warning per cut line and one error line per counted fault");
 }
 
 void CheckShape(const Run& run, long long sourceLines) {
@@ -131,12 +155,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Run quiet = Translate(source, false);
   CheckShape(quiet, (long long)sourceLines.size());
   CheckCopiedLines(quiet, sourceLines);
-  CheckWarnings(quiet, sourceLines);
+  CheckDiagnostics(quiet, sourceLines);
   Run again = Translate(source, false);
   Check(again.output == quiet.output && again.console == quiet.console, "the same input gives the same run");
   Run echoed = Translate(source, true);
   Check(echoed.output == quiet.output, "the echo does not change the output");
   Check(echoed.errors == quiet.errors && echoed.lines == quiet.lines, "the echo does not change the counts");
+  Check(echoed.warnings == quiet.warnings, "the echo does not change standard error");
   CheckQuietConsole(quiet, echoed, sourceLines);
   return 0;
 }
