@@ -89,10 +89,12 @@ void WriteSummary() {
 int RunProgram(int argc, const char* const* argv) {
   if (AnswerInformationRequest(argc, argv)) return 0;
   WriteBanner();
+  ConsoleFlush();  // a console that fails does so before any file is touched
   SetUpFiles(argc, argv);
   if (AbortRun) return LastFileError;
   TranslateSource();
   WriteSummary();
+  ConsoleFlush();  // the whole report stands before the output is declared done
   int exitCode = 0;
   if (CloseTextInput(InFile) != 0) {
     ConsoleWrite("Cannot close input");

@@ -73,7 +73,7 @@ void ShowProgress() {
   ProgressCount = 0;
   if (EchoLines) return;
   ConsoleWriteChar('*');
-  ConsoleFlush();
+  ConsoleFlushIfWatched();
   ConsoleAtLineStart = false;
 }
 

@@ -12,9 +12,10 @@ std::string* DiagnosticCapture = nullptr;
 
 namespace {
 
-constexpr int kBufferSize = 4096;
+constexpr int kBufferSize = 1 << 16;  // as large as an output block
+constexpr int kInputSize = 4096;
 
-// Text for one standard stream, held until a line end or a full buffer.
+// Text for one standard stream, held until it is written out.
 struct OutStream {
   int fd;                       // the standard descriptor written to
   std::string** capture;        // where the text goes instead, when set
@@ -25,7 +26,10 @@ struct OutStream {
 OutStream console = {kStandardOutput, &ConsoleCapture, {}, 0};
 OutStream diagnostics = {kStandardError, &DiagnosticCapture, {}, 0};
 
-char inBuffer[kBufferSize];     // console input read ahead
+bool consoleWatched = false;      // standard output is a terminal: every line is written out at its end
+bool errorsBesideConsole = false; // standard error is the same file or pipe: the console goes out first
+
+char inBuffer[kInputSize];      // console input read ahead
 int inPos = 0;                  // next unread byte in inBuffer
 int inEnd = 0;                  // bytes held in inBuffer
 bool inExhausted = false;       // standard input has reached its end
@@ -73,7 +77,7 @@ void WriteInt(OutStream& stream, long long value) {
 bool FillInput() {
   if (inExhausted) return false;
   std::size_t got = 0;
-  if (int err = SystemRead(kStandardInput, inBuffer, kBufferSize, got)) FatalIoError(err, "reading", "the console");
+  if (int err = SystemRead(kStandardInput, inBuffer, kInputSize, got)) FatalIoError(err, "reading", "the console");
   inPos = 0;
   inEnd = int(got);
   if (got == 0) inExhausted = true;
@@ -82,7 +86,11 @@ bool FillInput() {
 
 }  // namespace
 
-void ConsoleStart() { SystemStart(); }
+void ConsoleStart() {
+  SystemStart();
+  consoleWatched = SystemIsTerminal(kStandardOutput);
+  errorsBesideConsole = SystemSameStream(kStandardOutput, kStandardError);
+}
 
 void ConsoleWrite(std::string_view text) { Write(console, text); }
 
@@ -92,7 +100,11 @@ void ConsoleWriteInt(long long value) { WriteInt(console, value); }
 
 void ConsoleWriteLineEnd() {
   ConsoleWrite(SystemLineEnd());
-  ConsoleFlush();
+  ConsoleFlushIfWatched();
+}
+
+void ConsoleFlushIfWatched() {
+  if (consoleWatched) ConsoleFlush();
 }
 
 void ConsoleFlush() {
@@ -105,14 +117,17 @@ void ConsoleFlushQuietly() { WriteHeld(console); }
 bool ConsoleReadLine(std::string& line) {
   line.clear();
   bool got = false;
+  bool lastKept = true;  // the byte before the line end was kept, not dropped
   for (;;) {
     if (inPos == inEnd && !FillInput()) break;
     got = true;
     char c = inBuffer[inPos++];
     if (c == '\n') break;
-    line.push_back(c);
+    lastKept = line.size() < kLongestReply;
+    if (lastKept) line.push_back(c);
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // A CR before the line end belongs to it, whether or not it was kept.
+  if (lastKept && !line.empty() && line.back() == '\r') line.pop_back();
   return got;
 }
 
@@ -122,6 +137,7 @@ void DiagnosticWriteInt(long long value) { WriteInt(diagnostics, value); }
 
 void DiagnosticWriteLineEnd() {
   Write(diagnostics, SystemLineEnd());
+  if (errorsBesideConsole && *console.capture == nullptr) ConsoleFlush();
   WriteHeld(diagnostics);
 }
 

@@ -1,9 +1,15 @@
 // The console: standard output for text, standard input for replies, and
-// standard error for diagnostics. Console text is written out at every line
-// end, every prompt and every progress star (ConsoleFlush), so a fault there
-// stops the run at once: a failed write or read is a fatal I/O fault.
+// standard error for diagnostics. Console text is held in a block as large
+// as an output block and written out (ConsoleFlush) after the banner, at
+// every prompt, before the output file is closed, at the end and when the
+// block is full; on a terminal also at every line end and every progress
+// star, and before each line on standard error when that goes to the same
+// file or pipe, so that `> log 2>&1` keeps every report next to its error
+// line. A fault wherever it is written out stops the run at once: a failed
+// write or read is a fatal I/O fault.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,19 +21,30 @@ void ConsoleStart();
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteChar(char c);
 void ConsoleWriteInt(long long value);
-// Writes a line end and then the whole line.
+// Writes a line end; on a terminal the line is written out at once.
 void ConsoleWriteLineEnd();
+// Writes out everything held.
 void ConsoleFlush();
+// Writes out everything held when a person watches the console (a
+// terminal), as after a progress star.
+void ConsoleFlushIfWatched();
 
 // Flushes what it can and ignores any fault; for the way out of a fatal fault.
 void ConsoleFlushQuietly();
 
+// Bytes of a reply that are kept; no file name is longer.
+constexpr std::size_t kLongestReply = 4096;
+
 // Reads one line without its line end ("\n", or "\r\n"); an exhausted input
-// reads as an empty line. Returns false when the input was exhausted.
+// reads as an empty line. Of a longer line the first kLongestReply bytes are
+// kept and the rest, up to its line end, is read and dropped, so memory
+// stays flat whatever standard input holds. Returns false when the input
+// was exhausted.
 bool ConsoleReadLine(std::string& line);
 
-// Standard error, for warnings: each line is written out at its end. A fault
-// there is ignored, as there is nowhere left to tell of it.
+// Standard error, for warnings and error lines: each line is written out at
+// its end, after the console when both lead to the same file or pipe. A
+// fault there is ignored, as there is nowhere left to tell of it.
 void DiagnosticWrite(std::string_view text);
 void DiagnosticWriteInt(long long value);
 void DiagnosticWriteLineEnd();

@@ -21,6 +21,14 @@ constexpr int kStandardError = 2;
 // rather than signals; an interrupt removes the guarded output first.
 void SystemStart();
 
+// True when a person watches the stream as it comes: a terminal (on
+// Windows, a console or another character device).
+bool SystemIsTerminal(int fd);
+// True when both streams lead to the same regular file or pipe, as after
+// `> log 2>&1`: what is written to one stands between what is written to
+// the other. Never for a terminal or a device such as /dev/null.
+bool SystemSameStream(int fd, int other);
+
 // The path to try for a name the program formed: either separator works.
 std::string SystemPath(std::string_view name);
 

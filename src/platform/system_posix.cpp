@@ -74,6 +74,16 @@ void SystemStart() {
   }
 }
 
+bool SystemIsTerminal(int fd) { return StreamFault(fd) == 0 && isatty(fd) == 1; }
+
+bool SystemSameStream(int fd, int other) {
+  if (StreamFault(fd) != 0 || StreamFault(other) != 0) return false;
+  struct stat one, two;
+  if (fstat(fd, &one) != 0 || fstat(other, &two) != 0) return false;
+  const bool fileOrPipe = S_ISREG(one.st_mode) || S_ISFIFO(one.st_mode) || S_ISSOCK(one.st_mode);
+  return fileOrPipe && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
 std::string SystemPath(std::string_view name) {
   std::string path(name);
   for (char& c : path)

@@ -199,6 +199,23 @@ void SystemStart() {
   SetConsoleCtrlHandler(EndByInterrupt, TRUE);
 }
 
+bool SystemIsTerminal(int fd) {
+  return StreamFault(fd) == 0 && GetFileType(HandleOf(fd)) == FILE_TYPE_CHAR;
+}
+
+// Two files on disk are compared by identity. Two pipes cannot be told apart
+// as cheaply, so they are taken for one: the console is then written out
+// before each line on standard error, which costs time, never order.
+bool SystemSameStream(int fd, int other) {
+  if (StreamFault(fd) != 0 || StreamFault(other) != 0) return false;
+  HANDLE one = HandleOf(fd), two = HandleOf(other);
+  DWORD type = GetFileType(one);
+  if (type != GetFileType(two)) return false;
+  if (type == FILE_TYPE_PIPE) return true;
+  FileId first, second;
+  return type == FILE_TYPE_DISK && IdOf(one, first) && IdOf(two, second) && SameFile(first, second);
+}
+
 // Windows takes either separator as it is.
 std::string SystemPath(std::string_view name) { return std::string(name); }
 

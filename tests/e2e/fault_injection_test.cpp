@@ -149,14 +149,18 @@ TEST(FaultInjection, AnInterruptRemovesTheOutput) {
     ASSERT_GE(writer, 0);
     const std::string lines = Repeat("\tNOP\r\n", 150);
     ASSERT_EQ(write(writer, lines.data(), lines.size()), ssize_t(lines.size()));
-    // The star of line 100 shows that the output exists and lines are being translated.
-    for (int wait = 0; wait < 2000 && OutputSoFar(program).find('*') == std::string::npos; ++wait) usleep(10000);
+    // Once the output exists, the lines are translated, and the program then
+    // waits for more of the source.
+    for (int wait = 0; wait < 2000 && !dir.Exists("B.OUT"); ++wait) usleep(10000);
     ASSERT_TRUE(dir.Exists("B.OUT"));
+    usleep(200000);
     kill(program.pid, signal);
     RunResult r = FinishProgram(program);
     close(writer);
     EXPECT_EQ(r.signal, signal);
-    EXPECT_EQ(r.out, kBanner + kConfirmed + "*");
+    // Into a file the console goes in blocks: the banner went out before any
+    // file was touched, the rest was still held when the signal came.
+    EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(r.err, kRemoved);
     EXPECT_FALSE(dir.Exists("B.OUT"));
   }
