@@ -2,8 +2,9 @@
 # A quick run of the whole benchmark pipeline on a small source, so that the
 # benchmark keeps working: builds in its own folder, checks the source
 # generator (same seed, same bytes; every statement form present), runs
-# bench/run.sh on 20,000 lines (which checks the translator's summary and
-# output and the I/O floor's copy), and runs each micro-benchmark briefly.
+# bench/run.sh on 20,000 lines (which checks the translator's summary, output
+# and error lines on both sources and the copies of the I/O floor and the
+# line copier), and runs each micro-benchmark briefly.
 # Fails when anything breaks; timings are printed, never judged.
 set -euo pipefail
 
@@ -19,9 +20,14 @@ fail() {
 report=$(BENCH_BUILD=$build BENCH_LINES=20000 BENCH_SMALL_LINES=2000 BENCH_REPS=3 \
   bash "$root/bench/run.sh") || fail "bench/run.sh failed"
 echo "$report"
-for expected in '^varnoske +[0-9.]+ +[0-9.]+$' '^floor +[0-9.]+ +[0-9.]+$' '^cat +[0-9.]+ +[0-9.]+$' \
-                '^throughput ratio varnoske/floor: [0-9.]+ ' '^throughput ratio varnoske/cat: +[0-9.]+$' \
-                '^peak RSS of varnoske: [0-9]+ KiB for 2000 lines, [0-9]+ KiB for 20000 lines'; do
+for expected in '^clean +[0-9.]+ +[0-9.]+$' '^faulty +[0-9.]+ +[0-9.]+$' '^copy-clean +[0-9.]+ +[0-9.]+$' \
+                '^copy-faulty +[0-9.]+ +[0-9.]+$' '^floor +[0-9.]+ +[0-9.]+$' '^cat +[0-9.]+ +[0-9.]+$' \
+                '^pipe +[0-9.]+ +[0-9.]+$' '^pipe-echo +[0-9.]+ +[0-9.]+$' \
+                '^speed ratio varnoske/copier, clean: +[0-9.]+ ' '^speed ratio varnoske/copier, faulty: +[0-9.]+ ' \
+                '^speed ratio varnoske/floor, clean: +[0-9.]+$' '^time with /D over time without, console into a pipe: [0-9.]+ ' \
+                '^write calls' \
+                '^peak RSS of varnoske, clean: [0-9]+ KiB for 2000 lines, [0-9]+ KiB for 20000 lines' \
+                '^peak RSS of varnoske, faulty: [0-9]+ KiB for 2000 lines, [0-9]+ KiB for 20000 lines'; do
   grep -Eq "$expected" <<<"$report" || fail "the report lacks a line like /$expected/"
 done
 
