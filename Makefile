@@ -1,11 +1,15 @@
-# Wraps the CMake builds. `make demo` builds the translator and runs it on the
-# bundled example; `make test` builds and runs every test and check: g++ and
-# clang builds, the sanitizer build, the fuzz smoke run, valgrind, the manual
-# page, the package, the benchmark smoke run, the browser page's tests and
-# the Windows program under Wine. `make web` builds the browser page,
+# Wraps the CMake builds. `make demo` builds the optimised translator alone
+# (build-demo, no tests) and runs it on the bundled example; `make test`
+# builds and runs every test and check: g++ and clang builds, the sanitizer
+# build, the fuzz smoke run, valgrind, the manual page, the package, the
+# benchmark smoke run, the browser page's tests and the Windows program under
+# Wine. `make web` builds the browser page,
 # build-web/varnoske.html; `make windows` cross-compiles build-windows/varnoske.exe.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# A folder keeps the generator it was first configured with, so a folder made
+# before Ninja was installed still configures.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR))
 # Debian's emscripten finds its JavaScript parts through NODE_PATH.
 EMSCRIPTEN_NODE_PATH ?= /usr/share/nodejs
 
@@ -13,12 +17,16 @@ EMSCRIPTEN_NODE_PATH ?= /usr/share/nodejs
 	web web-native web-test web-screenshot clean
 .PHONY: windows test-windows
 
-demo: build
-	cd $(BUILD) && ./varnoske ../examples/blink.inp blink.out
-	cat $(BUILD)/BLINK.OUT
+# Only the program, optimised: no tests, no tools installed.
+demo:
+	cmake -S . -B build-demo $(call generator,build-demo) -DCMAKE_BUILD_TYPE=Release -DVARNOSKE_TESTS=OFF
+	cmake --build build-demo --target varnoske
+	cd build-demo && ./varnoske ../examples/blink.inp blink.out
+	cat build-demo/BLINK.OUT
 
+# The program, the library and the tests (RelWithDebInfo) in $(BUILD).
 build:
-	cmake -S . -B $(BUILD) $(GENERATOR)
+	cmake -S . -B $(BUILD) $(call generator,$(BUILD))
 	cmake --build $(BUILD)
 
 test: test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke web-test test-windows
