@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,6 +242,60 @@ TEST(Driver, RunsThatEndWithoutTranslating) {
     EXPECT_EQ(dir.Read("a.inp"), kSource);  // the input is never touched
     EXPECT_FALSE(dir.Exists("B.OUT"));
   }
+}
+
+// A reply keeps its first 4,096 bytes (after the CR before its LF goes); the
+// rest, up to the LF, is read and dropped. No file has such a name: the
+// program says so with the bytes kept and asks again.
+TEST(Driver, ALongReplyKeepsItsFirst4096Bytes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::size_t length;   // of the reply, typed with CR LF
+    std::string console;  // after the banner, up to the prompt asked again
+  };
+  const std::string kept(4096, 'n');
+  const Case cases[] = {
+      {"4,095 bytes", {}, 4095, kInputPrompt + "Cannot open " + kept.substr(1) + ".INP\n" + kInputPrompt},
+      {"4,096 bytes", {}, 4096, kInputPrompt + "Cannot open " + kept + ".INP\n" + kInputPrompt},
+      {"5,000 bytes", {}, 5000, kInputPrompt + "Cannot open " + kept + ".INP\n" + kInputPrompt},
+      {"an output name of 9,000 bytes", {"a"}, 9000,
+       kOutputPrompt + "Cannot create " + kept + ".OUT\n" + kOutputPrompt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("A.INP", kSource);
+    RunResult r = RunProgram(dir.Path(), c.args, std::string(c.length, 'n') + "\r\n\n");
+    EXPECT_EQ(r.exitCode, ENAMETOOLONG);
+    EXPECT_TRUE(r.out == kBanner + c.console) << "console of " << r.out.size() << " bytes differs";
+  }
+}
+
+// A reply without end, here 256 MB without a line end, costs no memory:
+// the program's peak stays near that of a run with a short reply.
+TEST(Driver, AnEndlessReplyCostsNoMemory) {
+  // Under a wrapper such as valgrind every byte costs much more time: 16 MB do.
+  const bool wrapped = std::getenv("VARNOSKE_TEST_WRAPPER") != nullptr;
+  const std::size_t size = std::size_t(wrapped ? 16 : 256) << 20;
+  TempDir dir;
+  {
+    const std::string block(1 << 20, 'n');
+    std::ofstream reply(dir.File("reply"), std::ios::binary);
+    for (std::size_t written = 0; written < size; written += block.size()) reply << block;
+  }
+  RunSetup endless;
+  endless.inputFile = dir.File("reply");
+  RunResult r = RunProgramWith(dir.Path(), {}, endless);
+  EXPECT_EQ(r.exitCode, ENAMETOOLONG);
+  EXPECT_TRUE(r.out == kBanner + kInputPrompt + "Cannot open " + std::string(4096, 'n') + ".INP\n" + kInputPrompt)
+      << "console of " << r.out.size() << " bytes differs";
+  RunResult usual = RunProgram(dir.Path(), {}, "nn\n");
+  EXPECT_EQ(usual.exitCode, ENOENT);
+  std::cout << "peak memory: " << r.peakKb << " KiB for the endless reply, " << usual.peakKb
+            << " KiB for a short one\n";
+  EXPECT_GT(usual.peakKb, 0);
+  EXPECT_LT(r.peakKb, usual.peakKb + 8 * 1024);
 }
 
 TEST(Driver, AFailedCreateIsAskedAgain) {

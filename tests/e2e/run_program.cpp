@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
+#include <pty.h>
 #include <iterator>
 #include <sstream>
 #include <sys/resource.h>
@@ -167,6 +169,13 @@ int OpenStandardOutput(StandardOutput kind, const std::string& outPath, int& rea
       readingEnd = ends[0];
       return ends[1];
     }
+    case StandardOutput::kTerminal: {
+      int master = -1, slave = -1;
+      if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+      fcntl(master, F_SETFD, FD_CLOEXEC);
+      readingEnd = master;
+      return slave;
+    }
   }
   return -1;
 }
@@ -186,18 +195,45 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
                             const RunSetup& setup) {
   // Standard input comes from a file, so a large input never blocks.
   std::string inPath = dir + "/.stdin";
-  std::ofstream(inPath, std::ios::binary) << setup.input;
-  int in = setup.closeStdin ? -1 : open(inPath.c_str(), O_RDONLY);
-  int stalled = -1;
-  int out = OpenStandardOutput(setup.output, dir + "/.stdout", stalled);
-  int err = open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (setup.inputFile.empty()) std::ofstream(inPath, std::ios::binary) << setup.input;
+  int in = setup.closeStdin ? -1 : open((setup.inputFile.empty() ? inPath : setup.inputFile).c_str(), O_RDONLY);
+  int readingEnd = -1;
+  int out = OpenStandardOutput(setup.output, dir + "/.stdout", readingEnd);
+  int err = setup.errorsToOutput ? dup(out) : open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> words = CommandLine(args);
   pid_t pid = fork();
   if (pid == 0) ExecProgram(dir, words, in, out, err, setup.fileSizeLimit);
   for (int fd : {in, out, err})
     if (fd >= 0) close(fd);
-  unlink(inPath.c_str());
-  return {int(pid), dir, stalled};
+  if (setup.inputFile.empty()) unlink(inPath.c_str());
+  StartedProgram program;
+  program.pid = int(pid);
+  program.dir = dir;
+  (setup.output == StandardOutput::kTerminal ? program.terminal : program.stalledPipe) = readingEnd;
+  return program;
+}
+
+bool ReadTerminalUntil(StartedProgram& program, const std::string& text, int seconds) {
+  for (int waited = 0; program.shown.find(text) == std::string::npos; ++waited) {
+    if (waited >= seconds * 10) return false;
+    struct pollfd ready = {program.terminal, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(program.terminal, buffer, sizeof buffer);
+    if (n <= 0) return false;  // the program has ended and the terminal with it
+    program.shown.append(buffer, std::size_t(n));
+  }
+  return true;
+}
+
+bool StillRunning(const StartedProgram& program) {
+  siginfo_t info = {};
+  return waitid(P_PID, id_t(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+void CloseStalledPipe(StartedProgram& program) {
+  if (program.stalledPipe >= 0) close(program.stalledPipe);
+  program.stalledPipe = -1;
 }
 
 std::string OutputSoFar(const StartedProgram& program) {
@@ -209,18 +245,21 @@ RunResult FinishProgram(const StartedProgram& program) {
   RunResult result;
   int status = 0;
   bool ended = false;
+  struct rusage usage = {};
   if (program.stalledPipe >= 0) {
     // The program has ten seconds to end by itself (an interrupt reaches the
     // Windows program on a thread of its own); one still waiting on its
     // stalled console then meets a broken pipe.
     for (int waited = 0; waited < 1000 && !ended; ++waited) {
-      ended = waitpid(pid_t(program.pid), &status, WNOHANG) == pid_t(program.pid);
+      ended = wait4(pid_t(program.pid), &status, WNOHANG, &usage) == pid_t(program.pid);
       if (!ended) usleep(10000);
     }
     close(program.stalledPipe);
   }
-  while (!ended && waitpid(pid_t(program.pid), &status, 0) < 0 && errno == EINTR) {
+  while (!ended && wait4(pid_t(program.pid), &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.peakKb = usage.ru_maxrss;
+  if (program.terminal >= 0) close(program.terminal);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.out = ReadFile(program.dir + "/.stdout");

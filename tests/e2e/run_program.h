@@ -11,6 +11,7 @@ struct RunResult {
   int signal = 0;      // the signal that ended the program, 0 when it exited
   std::string out;     // standard output
   std::string err;     // standard error
+  long peakKb = 0;     // the program's peak resident memory, in KiB
 };
 
 // A temporary folder, removed with everything in it when the object goes.
@@ -42,6 +43,7 @@ enum class StandardOutput {
   kBrokenPipe,  // a pipe whose reading end is closed
   kFullDisk,    // /dev/full: every write fails with ENOSPC
   kStalledPipe, // a pipe nobody reads: once it is full, the program waits
+  kTerminal,    // a pseudo-terminal, read with ReadTerminalUntil
 };
 
 struct RunSetup {
@@ -49,6 +51,8 @@ struct RunSetup {
   bool closeStdin = false;                        // descriptor 0 closed instead
   StandardOutput output = StandardOutput::kFile;  // where standard output goes
   long long fileSizeLimit = -1;                   // RLIMIT_FSIZE of the program, when not negative
+  std::string inputFile = {};                     // a file fed to standard input instead of input
+  bool errorsToOutput = false;                    // standard error goes where standard output goes (2>&1)
 };
 
 // Runs the program in folder dir as the setup says.
@@ -60,11 +64,20 @@ struct StartedProgram {
   int pid = -1;
   std::string dir;        // the folder it runs in, where its standard streams are kept
   int stalledPipe = -1;   // the reading end of a kStalledPipe output, kept open unread
+  int terminal = -1;      // the master side of a kTerminal output
+  std::string shown;      // what the terminal has shown so far
 };
 
 // Starts the program as RunProgramWith does, without waiting for it.
 StartedProgram StartProgram(const std::string& dir, const std::vector<std::string>& args,
                             const RunSetup& setup);
+// Reads a kTerminal output until it has shown text (or seconds pass); true
+// when it has. The terminal shows each line end as CR LF.
+bool ReadTerminalUntil(StartedProgram& program, const std::string& text, int seconds);
+// True while the program has not ended.
+bool StillRunning(const StartedProgram& program);
+// Closes the reading end of a kStalledPipe output: the reader goes away.
+void CloseStalledPipe(StartedProgram& program);
 // What the program has written to standard output so far.
 std::string OutputSoFar(const StartedProgram& program);
 // Waits for the program to end and collects what it did.

@@ -1,0 +1,194 @@
+// What a run reports and when: one error line on standard error for every
+// fault counted, in the form editors and build logs jump to, and a console
+// written in blocks that still keeps every report next to its error line,
+// stops at a console that fails and shows a terminal its progress at once.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "e2e/run_program.h"
+
+namespace varnoske::e2e {
+namespace {
+
+const std::string kConfirmed = "Input filename:  A.INP\nOutput filename: B.OUT\n";
+
+std::string Summary(long long lines, long long errors) {
+  return "\nSource lines / errors: " + std::to_string(lines) + " / " + std::to_string(errors) + "\n";
+}
+
+std::string Repeat(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
+std::string Warning(const std::string& name, long long line, long long dropped) {
+  return name + ":" + std::to_string(line) + ": warning: line longer than 254 characters; " +
+         std::to_string(dropped) + " characters dropped\n";
+}
+
+// ---- Error lines on standard error -----------------------------------------
+
+struct ErrorLineCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string file;    // where the source is stored
+  std::string source;
+  std::string replies; // typed at the prompts
+  std::string err;     // standard error
+};
+
+TEST(Reports, EveryCountedFaultHasOneErrorLine) {
+  const std::string longLine = "\tLD\tA,@HL" + std::string(300, ',');  // 254 kept; the commas are left over
+  const ErrorLineCase cases[] = {
+      {"error 2", {"a", "b"}, "A.INP", "\tEND\t'\r\n", "", ErrorLine("A.INP", 1, 2)},
+      {"error 42", {"a", "b"}, "A.INP", "; start\r\n\tLD\tA B\r\n", "", ErrorLine("A.INP", 2, 42)},
+      {"error 46", {"a", "b"}, "A.INP", "LOOP LD A,1\r\n", "", ErrorLine("A.INP", 1, 46)},
+      {"two faults on a line give one", {"a", "b"}, "A.INP", "\tLD\tA B C\r\n", "", ErrorLine("A.INP", 1, 42)},
+      {"a fault in a DATA list", {"a", "b"}, "A.INP", "\tDATA\t'ABC' 1\r\n", "", ErrorLine("A.INP", 1, 46)},
+      {"/D changes nothing", {"a", "b", "/d"}, "A.INP", "\tNOP\r\nLOOP LD A,1\r\n", "", ErrorLine("A.INP", 2, 46)},
+      {"LF line ends", {"a", "b"}, "A.INP", "; a\n\tLD A B\nX 1\n", "",
+       ErrorLine("A.INP", 2, 42) + ErrorLine("A.INP", 3, 46)},
+      {"a long faulty line: its warning, then its error", {"a", "b"}, "A.INP", "\tNOP\r\n" + longLine + "\r\n", "",
+       Warning("A.INP", 2, (long long)longLine.size() - 254) + ErrorLine("A.INP", 2, 46)},
+      {"the name as the command line forms it", {"sub/t", "b"}, "SUB/T.INP", "X 1\r\n", "",
+       ErrorLine("SUB/T.INP", 1, 46)},
+      {"the name as typed at the prompt", {}, "sub/t.INP", "X 1\r\n", "sub/t\nb\n", ErrorLine("sub/t.INP", 1, 46)},
+      {"a clean source writes nothing there", {"a", "b"}, "A.INP", "\tNOP\r\n; fine\r\n\tLD\tA,@HL\r\n", "", ""},
+  };
+  for (const ErrorLineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("SUB").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+    dir.Write(c.file, c.source);
+    RunResult r = RunProgram(dir.Path(), c.args, c.replies);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// ---- The console in blocks -------------------------------------------------
+
+// A console that fails in the middle of a long run ends it: the fatal
+// report, the incomplete output removed, the error number as exit code.
+// (One that fails at the banner ends the run before any file is touched:
+// FaultInjection.AConsoleThatFails.)
+
+// With standard output and standard error in one file (`> log 2>&1`), each
+// report stands right before its error line, each echo before its warning.
+TEST(Reports, OneFileForBothStreamsKeepsTheirOrder) {
+  const std::string source = "\tNOP\r\n\tLD\tA B\r\n;" + std::string(300, 'x') + "\r\nLOOP LD A,1\r\n";
+  const std::string report42 = "\tMOVE\tA B\n\t    \t  ^ 42\n" + ErrorLine("A.INP", 2, 42);
+  const std::string warning = Warning("A.INP", 3, 301 - 254);
+  const std::string report46 = "LOOP LD A,1\n     ^ 46\n" + ErrorLine("A.INP", 4, 46);
+  struct Case {
+    std::vector<std::string> args;
+    std::string log;
+  } cases[] = {
+      {{"a", "b"}, kBanner + kConfirmed + report42 + warning + report46 + Summary(4, 2)},
+      {{"a", "b", "/d"}, kBanner + kConfirmed + "\tNOP\n\tLD\tA B\n" + report42 + ";" + std::string(254, 'x') +
+                             "\n" + warning + "LOOP LD A,1\n" + report46 + Summary(4, 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    TempDir dir;
+    dir.Write("A.INP", source);
+    RunSetup setup;
+    setup.errorsToOutput = true;
+    RunResult r = RunProgramWith(dir.Path(), c.args, setup);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, c.log);
+  }
+}
+
+// Many faults, into one file: the order holds over many console blocks too.
+TEST(Reports, OneFileForBothStreamsOverManyBlocks) {
+  TempDir dir;
+  dir.Write("A.INP", Repeat("\tNOP\r\nX 1\r\n", 20000));
+  RunSetup setup;
+  setup.errorsToOutput = true;
+  RunResult r = RunProgramWith(dir.Path(), {"a", "b"}, setup);
+  EXPECT_EQ(r.exitCode, 0);
+  std::string log = kBanner + kConfirmed;
+  for (int line = 2; line <= 40000; line += 2) {
+    if (line % 100 == 0) log += "*\n";  // the star of the NOP line before, ended by the report
+    log += "X 1\n  ^ 46\n" + ErrorLine("A.INP", line, 46);
+  }
+  EXPECT_TRUE(r.out == log + Summary(40000, 20000)) << "the log differs from the expected one";
+}
+
+TEST(Reports, AConsoleFilePastTheFileSizeLimitEndsTheRun) {
+  if (WindowsProgram()) GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) is a POSIX fixture";
+  // The echo of "X EQU 1" is longer than its output line "X = 1", so the
+  // console passes the limit before the output does.
+  TempDir dir;
+  dir.Write("A.INP", Repeat("X\tEQU\t1\r\n", 100000));
+  RunSetup setup;
+  setup.fileSizeLimit = 200000;
+  RunResult r = RunProgramWith(dir.Path(), {"a", "b", "/d"}, setup);
+  EXPECT_EQ(r.exitCode, EFBIG);
+  EXPECT_EQ(r.err, "varnoske: I/O error 27 writing the console: File too large\n"
+                   "varnoske: removed incomplete B.OUT\n");
+  EXPECT_FALSE(dir.Exists("B.OUT"));
+}
+
+TEST(Reports, AConsolePipeWhoseReaderGoesAwayEndsTheRun) {
+  TempDir dir;
+  dir.Write("A.INP", Repeat("; a line the echo shows in a pipe whose reader goes away\r\n", 50000));
+  RunSetup setup;
+  setup.output = StandardOutput::kStalledPipe;
+  StartedProgram program = StartProgram(dir.Path(), {"a", "b", "/d"}, setup);
+  // The pipe fills at the first block; the program then waits with B.OUT open.
+  for (int wait = 0; wait < 2000 && !dir.Exists("B.OUT"); ++wait) usleep(10000);
+  ASSERT_TRUE(dir.Exists("B.OUT"));
+  usleep(200000);
+  EXPECT_TRUE(StillRunning(program));
+  CloseStalledPipe(program);
+  RunResult r = FinishProgram(program);
+  EXPECT_EQ(r.exitCode, EPIPE);
+  EXPECT_EQ(r.err, "varnoske: I/O error 32 writing the console: Broken pipe\n"
+                   "varnoske: removed incomplete B.OUT\n");
+  EXPECT_FALSE(dir.Exists("B.OUT"));
+}
+
+// On a terminal a person watches the run: the stars and the echo arrive
+// while the run goes on, not at its end. The source comes through a named
+// pipe, so the run waits for the rest of it meanwhile.
+TEST(Reports, ATerminalSeesTheProgressAtOnce) {
+  if (WindowsProgram()) GTEST_SKIP() << "a pseudo-terminal and a named pipe are POSIX fixtures";
+  struct Case {
+    std::vector<std::string> args;
+    std::string first;  // the source's first lines
+    std::string shown;  // what the terminal shows of them before the rest comes
+  } cases[] = {
+      {{"a", "b"}, Repeat("\tNOP\r\n", 250), "Output filename: B.OUT\r\n**"},
+      {{"a", "b", "/d"}, "; first\r\n\tLD\tA B\r\n", "; first\r\n\tLD\tA B\r\n\tMOVE\tA B\r\n\t    \t  ^ 42\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("A.INP").c_str(), 0644), 0);
+    RunSetup setup;
+    setup.output = StandardOutput::kTerminal;
+    StartedProgram program = StartProgram(dir.Path(), c.args, setup);
+    int writer = open(dir.File("A.INP").c_str(), O_WRONLY);  // waits for the program to open it
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, c.first.data(), c.first.size()), ssize_t(c.first.size()));
+    EXPECT_TRUE(ReadTerminalUntil(program, c.shown, 20)) << "shown so far: " << program.shown;
+    EXPECT_TRUE(StillRunning(program));
+    close(writer);
+    EXPECT_TRUE(ReadTerminalUntil(program, "Source lines / errors: ", 20));
+    RunResult r = FinishProgram(program);
+    EXPECT_EQ(r.exitCode, 0);
+  }
+}
+
+}  // namespace
+}  // namespace varnoske::e2e
