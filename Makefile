@@ -1,19 +1,22 @@
 # Wraps the CMake builds. `make demo` builds the optimised translator alone
-# (build-demo, no tests) and runs it on the bundled example; `make test`
-# builds and runs every test and check: g++ and clang builds, the sanitizer
-# build, the fuzz smoke run, valgrind, the manual page, the package, the
-# benchmark smoke run, the browser page's tests and the Windows program under
-# Wine. `make web` builds the browser page,
+# (build-demo, no tests) and runs it on the bundled example; `make test` first
+# installs the Debian packages its checks need and the machine lacks
+# (tools/install-missing.sh), then builds and runs every test and check: g++
+# and clang builds, the sanitizer build, the fuzz smoke run, valgrind, the
+# manual page, the packages, the benchmark smoke run, the browser page's tests
+# and the Windows program under Wine. `make web` builds the browser page,
 # build-web/varnoske.html; `make windows` cross-compiles build-windows/varnoske.exe.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # A folder keeps the generator it was first configured with, so a folder made
 # before Ninja was installed still configures.
 generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR))
+INSTALL_MISSING := bash tools/install-missing.sh
+CHECKS := test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke web-test test-windows
 # Debian's emscripten finds its JavaScript parts through NODE_PATH.
 EMSCRIPTEN_NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: demo build test test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check \
+.PHONY: demo build tools test test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check \
 	web web-native web-test web-screenshot clean
 .PHONY: windows test-windows
 
@@ -29,21 +32,30 @@ build:
 	cmake -S . -B $(BUILD) $(call generator,$(BUILD))
 	cmake --build $(BUILD)
 
-test: test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke web-test test-windows
+# Everything the checks need, with apt-get (root or sudo), in one go.
+tools:
+	$(INSTALL_MISSING)
+
+# The checks run in a make of their own, which sees the tools just installed.
+test: tools
+	$(MAKE) --no-print-directory $(CHECKS)
 
 test-gcc:
-	CXX=g++ cmake -S . -B build-gcc $(GENERATOR) -DVARNOSKE_WERROR=ON
+	$(INSTALL_MISSING) build
+	CXX=g++ cmake -S . -B build-gcc $(call generator,build-gcc) -DVARNOSKE_WERROR=ON
 	cmake --build build-gcc
 	ctest --test-dir build-gcc --output-on-failure
 
 test-clang:
-	CXX=clang++ cmake -S . -B build-clang $(GENERATOR) -DVARNOSKE_WERROR=ON
+	$(INSTALL_MISSING) build
+	CXX=clang++ cmake -S . -B build-clang $(call generator,build-clang) -DVARNOSKE_WERROR=ON
 	cmake --build build-clang
 	ctest --test-dir build-clang --output-on-failure
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
-	CXX=clang++ cmake -S . -B build-asan $(GENERATOR) -DVARNOSKE_WERROR=ON -DVARNOSKE_SANITIZE=ON
+	$(INSTALL_MISSING) build fuzz
+	CXX=clang++ cmake -S . -B build-asan $(call generator,build-asan) -DVARNOSKE_WERROR=ON -DVARNOSKE_SANITIZE=ON
 	cmake --build build-asan
 	ctest --test-dir build-asan --output-on-failure
 
@@ -56,32 +68,39 @@ test-windows:
 	bash tests/windows.sh test
 
 fuzz-smoke:
+	$(INSTALL_MISSING) build fuzz
 	bash fuzz/smoke.sh
 
 valgrind:
+	$(INSTALL_MISSING) build valgrind
 	bash tests/valgrind.sh
 
 bench-smoke:
+	$(INSTALL_MISSING) build bench
 	bash bench/smoke.sh
 
 docs-check:
+	$(INSTALL_MISSING) build docs
 	bash docs/check.sh
 
 package-check:
+	$(INSTALL_MISSING) build package windows
 	bash packaging/check.sh
 	bash packaging/check-windows.sh
 
 # The browser page: varnoske_core compiled with em++ (Debian's emscripten),
 # put together into one self-contained file, build-web/varnoske.html.
 web:
-	NODE_PATH=$(EMSCRIPTEN_NODE_PATH) emcmake cmake -S . -B build-web $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	$(INSTALL_MISSING) build web
+	NODE_PATH=$(EMSCRIPTEN_NODE_PATH) emcmake cmake -S . -B build-web $(call generator,build-web) -DCMAKE_BUILD_TYPE=Release \
 	  -DVARNOSKE_TESTS=OFF -DVARNOSKE_WEB=ON -DVARNOSKE_WERROR=ON
 	NODE_PATH=$(EMSCRIPTEN_NODE_PATH) cmake --build build-web --target varnoske_page -j2
 
 # The page in headless Chromium (playwright-core from web/test's lock file),
 # compared with the native program built beside it in build-web-native.
 web-native:
-	cmake -S . -B build-web-native $(GENERATOR) -DVARNOSKE_TESTS=OFF \
+	$(INSTALL_MISSING) build bench web
+	cmake -S . -B build-web-native $(call generator,build-web-native) -DVARNOSKE_TESTS=OFF \
 	  -DVARNOSKE_BENCH=ON -DVARNOSKE_WERROR=ON
 	cmake --build build-web-native --target varnoske varnoske_gen_source -j2
 	cd web/test && npm ci --no-audit --no-fund

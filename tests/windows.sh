@@ -8,8 +8,8 @@
 #   bash tests/windows.sh prefix   only prepares the Wine prefix
 #
 # What is missing (MinGW-w64, Wine, GoogleTest's sources, groff's HTML
-# output for the package) is installed with
-# apt-get, as root or through sudo. Wine keeps its prefix in
+# output for the package) is installed with apt-get, as root or through sudo
+# (tools/install-missing.sh). Wine keeps its prefix in
 # build-windows/wine-prefix; it is created once, before anything is timed.
 # The end-to-end suite stays a Linux program (built in build-windows/host)
 # and starts varnoske.exe through VARNOSKE_TEST_LAUNCHER (tests/e2e/run_program.h).
@@ -25,21 +25,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install Mono or Gecko
 
 install_missing() {
-  local need=()
-  command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64-posix)
-  [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
-  command -v wine >/dev/null 2>&1 || need+=(wine)
-  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-  # The HTML manual of the package; groff-base alone has no html device.
-  local lean=()
-  echo | groff -Thtml >/dev/null 2>&1 || lean+=(groff)
-  [ ${#need[@]} -eq 0 ] && [ ${#lean[@]} -eq 0 ] && return
-  local apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
-  [ "$(id -u)" -eq 0 ] || apt=(sudo "${apt[@]}")
-  echo "windows: installing ${need[*]} ${lean[*]}"
-  "${apt[@]}" update -qq
-  [ ${#need[@]} -eq 0 ] || "${apt[@]}" install -y -qq "${need[@]}" </dev/null
-  [ ${#lean[@]} -eq 0 ] || "${apt[@]}" install -y -qq --no-install-recommends "${lean[@]}" </dev/null
+  bash tools/install-missing.sh windows
 }
 
 build_windows() {

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the builds and checks need and the
+# machine lacks, with apt-get, as root or through sudo, without a question:
+#
+#   bash tools/install-missing.sh [--check] [GROUP...]
+#
+#   build     CMake, Ninja, g++, clang and GoogleTest (the test builds)
+#   docs      groff and man (the manual page's check)
+#   package   dpkg-dev, man, file and lintian (the .deb's check)
+#   fuzz      clang's runtimes: libFuzzer and the sanitizers
+#   valgrind  valgrind
+#   bench     Google Benchmark
+#   web       emscripten, Chromium, Node.js and npm (the browser page)
+#   windows   MinGW-w64, Wine, GoogleTest's sources and groff's HTML
+#             output (the Windows program and its ZIP)
+#
+# No GROUP means all of them: what make test needs. With --check nothing is
+# installed: the missing packages are listed, and the exit status is 1 when
+# there are any. Without root and without sudo the script names the missing
+# packages and the command that installs them, and fails.
+set -euo pipefail
+
+check_only=0
+if [ "${1:-}" = --check ]; then
+  check_only=1
+  shift
+fi
+all=(build docs package fuzz valgrind bench web windows)
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=("${all[@]}")
+
+need=()  # installed with what they recommend
+lean=()  # installed without it
+have() { command -v "$1" >/dev/null 2>&1; }
+
+for group in "${groups[@]}"; do
+  case $group in
+    build)
+      have cmake || need+=(cmake)
+      have ninja || need+=(ninja-build)
+      have g++ || need+=(g++)
+      have clang++ || need+=(clang)
+      [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+      ;;
+    docs)
+      have groff || need+=(groff-base)
+      have man || need+=(man-db)
+      ;;
+    package)
+      have dpkg-shlibdeps || need+=(dpkg-dev)
+      have man || need+=(man-db)
+      have file || need+=(file)
+      have lintian || need+=(lintian)
+      ;;
+    fuzz)
+      # The runtimes sit in clang's own folder; Debian's libclang-rt-dev
+      # brings them for the default clang.
+      if ! have clang++; then
+        need+=(clang libclang-rt-dev)
+      else
+        [ -e "$(clang++ -print-runtime-dir)/libclang_rt.fuzzer-$(uname -m).a" ] || need+=(libclang-rt-dev)
+      fi
+      ;;
+    valgrind)
+      have valgrind || need+=(valgrind)
+      ;;
+    bench)
+      [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+      ;;
+    web)
+      # make web-native then installs playwright-core with npm ci; the
+      # tests drive Debian's Chromium, no browser is downloaded.
+      have em++ || need+=(emscripten)
+      [ -x /usr/bin/chromium ] || need+=(chromium)
+      have node || need+=(nodejs)
+      have npm || need+=(npm)
+      ;;
+    windows)
+      have x86_64-w64-mingw32-g++-posix || need+=(g++-mingw-w64-x86-64-posix)
+      [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+      have wine || need+=(wine)
+      [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+      # groff-base has no HTML device; groff has, and recommends a desktop.
+      echo | groff -Thtml >/dev/null 2>&1 || lean+=(groff)
+      ;;
+    *)
+      echo "install-missing: no group '$group' (groups: ${all[*]})" >&2
+      exit 2
+      ;;
+  esac
+done
+
+# Each package once, in the order first named.
+dedup() { printf '%s\n' "$@" | awk 'NF && !seen[$0]++'; }
+mapfile -t need < <(dedup "${need[@]+"${need[@]}"}")
+mapfile -t lean < <(dedup "${lean[@]+"${lean[@]}"}")
+missing="${need[*]} ${lean[*]}"
+missing="${missing# }"
+missing="${missing% }"
+
+if [ -z "$missing" ]; then
+  [ "$check_only" -eq 0 ] || echo "install-missing: nothing missing for ${groups[*]}"
+  exit 0
+fi
+if [ "$check_only" -eq 1 ]; then
+  echo "install-missing: missing for ${groups[*]}: $missing"
+  exit 1
+fi
+
+# Another apt-get at work holds the lock; wait for it rather than fail.
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+if [ "$(id -u)" -ne 0 ]; then
+  # sudo -n never waits for a password that no one can type.
+  if have sudo && sudo -n true 2>/dev/null; then
+    apt=(sudo -n "${apt[@]}")
+  elif have sudo && [ -t 0 ]; then
+    apt=(sudo "${apt[@]}")
+  else
+    echo "install-missing: missing: $missing" >&2
+    echo "install-missing: these need root; run as root: apt-get install $missing" >&2
+    exit 1
+  fi
+fi
+
+echo "install-missing: installing $missing"
+"${apt[@]}" update -qq </dev/null
+[ ${#need[@]} -eq 0 ] || "${apt[@]}" install -y -qq "${need[@]}" </dev/null
+[ ${#lean[@]} -eq 0 ] || "${apt[@]}" install -y -qq --no-install-recommends "${lean[@]}" </dev/null
