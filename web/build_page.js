@@ -1,6 +1,7 @@
 // Puts the browser page together: the page template with its style, the
-// translator's script (WebAssembly inside) and the two examples written into
-// it, so that the one file works from disk without a server.
+// translator's script (WebAssembly inside), the page's two scripts and the
+// two examples written into it, so that the one file works from disk without
+// a server.
 // Usage: node build_page.js WEB_DIR MODULE_JS EXAMPLES_DIR OUTPUT_HTML
 'use strict';
 const fs = require('fs');
@@ -27,6 +28,7 @@ const parts = [
   ['<script src="varnoske_web.js"></script>', '<script>\n' + asScript(read(moduleJs)) + '\n</script>'],
   ['<script src="examples.js"></script>',
     '<script>\nwindow.VARNOSKE_EXAMPLES = ' + JSON.stringify(examples) + ';\n</script>'],
+  ['<script src="lines.js"></script>', '<script>\n' + asScript(read(path.join(webDir, 'lines.js'))) + '</script>'],
   ['<script src="page.js"></script>', '<script>\n' + asScript(read(path.join(webDir, 'page.js'))) + '</script>'],
 ];
 for (const [marker, content] of parts) {

@@ -1,11 +1,12 @@
 // The playground: keeps the source as bytes, runs the translator (compiled to
 // WebAssembly from the program's own code) after every change, and shows what
 // it gives. Bytes are shown one character each (Latin-1) and turned back into
-// the same bytes when saved.
+// the same bytes when saved. The pairing of the two panes' lines is lines.js's.
 'use strict';
 
 (function () {
-  // What a fault code means (the program reports the number only).
+  // A fault code's meaning at more length than the program's words; the
+  // fault list and the gutters show it on pointing.
   const MEANINGS = {
     2: 'in the rest of an END, CSEG or DSEG statement a quote stands last before the line end',
     42: 'the comma between the two operands of LD, LDH, LDL, ADD, ADDC, AND, OR, XOR, SUBRC, IN, OUT, ST or MOV is missing',
@@ -13,10 +14,12 @@
   };
   const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
   const DEBOUNCE_MS = 150;
+  const TINT_LIMIT = Infinity; // source lines up to which the panes are tinted
 
   const $ = (id) => document.getElementById(id);
   const source = $('source');
   const sourceLines = $('source-lines');
+  const copyButton = $('copy');
   const output = $('output');
   const outputLines = $('output-lines');
   const consolePane = $('console');
@@ -37,6 +40,7 @@
   let sourceName = PASTED_NAME;
   let outputBytes = new Uint8Array(0);
   let outputName = 'OUTPUT.OUT';
+  let outputText = '';
 
   // One character per byte.
   function latin1(bytes) {
@@ -61,6 +65,10 @@
   // when they come into view; the pane's text stays the whole text.
   const LINES_PER_BLOCK = 200;
   const lineHeight = parseFloat(getComputedStyle(output).lineHeight) || 18;
+  const pairing = window.varnoskeLines({
+    source, sourceCode: $('source-code'), sourceGutter: $('source-gutter'), sourceMarks: $('source-marks'),
+    output, outputScroller: $('output-scroller'), outputMarks: $('output-marks'), linesPerBlock: LINES_PER_BLOCK,
+  });
 
   function showText(pane, text, wide = true) {
     let shown = shownBlocks.get(pane);
@@ -128,6 +136,30 @@
     return engine.HEAPU8.slice(pointer, pointer + size);
   }
 
+  // A fault code's meaning in the program's own words, asked once a code.
+  const meanings = new Map();
+  function meaningOf(code) {
+    if (!meanings.has(code)) {
+      const at = engine._vk_fault_meaning(code);
+      meanings.set(code, latin1(copyBytes(at, engine._vk_fault_meaning_size())) || 'fault ' + code);
+    }
+    return meanings.get(code);
+  }
+  const describeFault = (line, code) => 'Line ' + line + ': error ' + code + ' \u2014 ' + meaningOf(code);
+
+  // The long-line warnings among what the run wrote to standard error, in
+  // order: "NAME:LINE: warning: TEXT" each.
+  function warningsOf(diagnostics, inputName) {
+    const warnings = [];
+    const head = inputName + ':';
+    for (const row of diagnostics.split(/\r?\n/)) {
+      if (!row.startsWith(head)) continue;
+      const found = /^(\d+): warning: (.*)$/.exec(row.slice(head.length));
+      if (found) warnings.push({ line: Number(found[1]), text: found[2] });
+    }
+    return warnings;
+  }
+
   function translate() {
     clearTimeout(pending);
     pending = 0;
@@ -149,79 +181,87 @@
     const faults = new Int32Array(engine.HEAPU8.buffer, engine._vk_faults(), faultCount * 3).slice();
     const lineCount = engine._vk_line_count();
     const errorCount = engine._vk_error_count();
+    const map = new Int32Array(engine.HEAPU8.buffer, engine._vk_lines(), lineCount * 2).slice();
+    const warnings = warningsOf(latin1(copyBytes(engine._vk_warnings(), engine._vk_warnings_size())), inputName);
 
-    const outputText = latin1(outputBytes);
+    outputText = latin1(outputBytes);
     showText(output, outputText);
-    numberLines(outputLines, countLineEnds(outputText));
+    const outputLineCount = countLineEnds(outputText);
+    numberLines(outputLines, outputLineCount);
     showText(consolePane, consoleText, false);
     requestAnimationFrame(() => { consolePane.scrollTop = consolePane.scrollHeight; });
-    showFaults(faults);
+    showFaults(faults, warnings);
+    pairing.show(map, outputLineCount, faults, warnings, describeFault, TINT_LIMIT);
     names.textContent = inputName + ' \u2192 ' + outputName;
     saveButton.textContent = 'Save ' + outputName;
     const ms = performance.now() - started;
     status.textContent = lineCount + ' source lines, ' + errorCount + ' with a fault; translated in ' +
-      ms.toFixed(1) + ' ms.';
+      ms.toFixed(1) + ' ms.' + (pairing.tintsOn() ? '' : ' Tints are off above ' + TINT_LIMIT + ' source lines.');
     output.dataset.ms = ms.toFixed(2);
     output.dataset.run = String(++runs);
   }
 
-  let shownFaults = new Int32Array(0);
-  function showFaults(faults) {
-    if (faults.length === shownFaults.length && faults.every((value, i) => value === shownFaults[i])) return;
-    shownFaults = faults;
-    const items = document.createDocumentFragment();
-    for (let i = 0; i < faults.length; i += 3) {
-      const line = faults[i];
-      const code = faults[i + 2];
-      const item = document.createElement('li');
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.dataset.line = String(line);
-      button.title = 'Select line ' + line + ' in the source';
-      const where = document.createElement('span');
-      where.className = 'where';
-      where.textContent = 'Line ' + line + ':';
-      const number = document.createElement('span');
-      number.className = 'code-number';
-      number.textContent = 'error ' + code;
-      const meaning = document.createElement('span');
-      meaning.className = 'meaning';
-      meaning.textContent = MEANINGS[code] || 'fault ' + code;
-      button.append(where, ' ', number, ' \u2014 ', meaning);
-      item.append(button);
-      items.append(item);
+  // The fault list: a row for each fault, then, after the faults of its
+  // line, a row for each warning.
+  let shownRows = '';
+  function showFaults(faults, warnings) {
+    const rows = [];
+    for (let i = 0; i < faults.length; i += 3) rows.push({ line: faults[i], code: faults[i + 2] });
+    for (const warning of warnings) {
+      let at = rows.length;
+      while (at > 0 && rows[at - 1].line > warning.line) --at;
+      rows.splice(at, 0, warning);
     }
+    const key = JSON.stringify(rows);
+    if (key === shownRows) return;
+    shownRows = key;
+    const items = document.createDocumentFragment();
+    for (const row of rows) items.append(faultRow(row));
     faultList.replaceChildren(items);
     noFaults.hidden = faults.length > 0;
   }
 
-  // Selects a whole line of the source (1 for the first) and scrolls it into view.
-  function selectSourceLine(line) {
-    const text = source.value;
-    let start = 0;
-    for (let n = 1; n < line; ++n) {
-      const end = text.indexOf('\n', start);
-      if (end === -1) break;
-      start = end + 1;
+  function faultRow(row) {
+    const item = document.createElement('li');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.line = String(row.line);
+    const where = document.createElement('span');
+    where.className = 'where';
+    where.textContent = 'Line ' + row.line + ':';
+    const kind = document.createElement('span');
+    kind.className = 'code-number';
+    const meaning = document.createElement('span');
+    meaning.className = 'meaning';
+    if (row.code !== undefined) {
+      kind.textContent = 'error ' + row.code;
+      meaning.textContent = meaningOf(row.code);
+      button.title = (MEANINGS[row.code] ? MEANINGS[row.code] + '. ' : '') + 'Select line ' + row.line + ' in the source.';
+    } else {
+      item.className = 'warning';
+      kind.textContent = 'warning';
+      meaning.textContent = row.text;
+      button.title = 'Select line ' + row.line + ' in the source.';
     }
-    let end = text.indexOf('\n', start);
-    if (end === -1) end = text.length;
-    source.focus();
-    source.setSelectionRange(start, end);
-    const lineHeight = parseFloat(getComputedStyle(source).lineHeight) || 18;
-    source.scrollTop = Math.max(0, (line - 1) * lineHeight - source.clientHeight / 3);
-    syncGutter();
+    button.append(where, ' ', kind, ' \u2014 ', meaning);
+    item.append(button);
+    return item;
   }
 
-  function syncGutter() {
-    sourceLines.scrollTop = source.scrollTop;
+  const selectSourceLine = (line) => pairing.selectSourceLine(line);
+  const syncGutter = () => pairing.syncGutter();
+
+  function showSourceLineCount() {
+    const count = countLineEnds(source.value) + 1;
+    numberLines(sourceLines, count);
+    pairing.setShownLines(count);
   }
 
   function showSource(bytes, name) {
     sourceBytes = bytes;
     sourceName = name;
     source.value = latin1(bytes);
-    numberLines(sourceLines, countLineEnds(source.value) + 1);
+    showSourceLineCount();
     source.scrollTop = 0;
     syncGutter();
     translate();
@@ -246,6 +286,28 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  // The output text as the file holds it, CR LF line ends included.
+  async function copyOutput() {
+    const text = outputText;
+    let copied = false;
+    try {
+      await navigator.clipboard.writeText(text);
+      copied = true;
+    } catch (error) {
+      // Without the clipboard interface (or its permission): the copy command,
+      // with the text put in its place.
+      const put = (event) => {
+        event.clipboardData.setData('text/plain', text);
+        event.preventDefault();
+      };
+      document.addEventListener('copy', put);
+      copied = document.execCommand('copy');
+      document.removeEventListener('copy', put);
+    }
+    status.textContent = copied ? 'The output (' + countLineEnds(text) + ' lines) is on the clipboard.'
+      : 'The browser did not let the page copy; select the output with Ctrl+A and copy it.';
   }
 
   // Typing: Tab types a TAB, as the sources use TABs between fields; after
@@ -284,7 +346,7 @@
       example.value = '';
     }
     requestAnimationFrame(() => {
-      numberLines(sourceLines, countLineEnds(source.value) + 1);
+      showSourceLineCount();
       syncGutter();
     });
     clearTimeout(pending);
@@ -292,7 +354,6 @@
   });
   // Leaving the source after a change translates at once.
   source.addEventListener('change', () => { if (pending) translate(); });
-  source.addEventListener('scroll', syncGutter);
 
   echo.addEventListener('change', translate);
   example.addEventListener('change', () => { if (example.value) loadExample(example.value); });
@@ -302,6 +363,7 @@
     openInput.value = ''; // so that the same file, changed meanwhile, can be opened again
   });
   saveButton.addEventListener('click', save);
+  copyButton.addEventListener('click', copyOutput);
   faultList.addEventListener('click', (event) => {
     const button = event.target.closest('button[data-line]');
     if (button) selectSourceLine(Number(button.dataset.line));
@@ -330,6 +392,10 @@
     dropCover.hidden = true;
     if (event.dataTransfer.files.length > 0) openFile(event.dataTransfer.files[0]);
   });
+
+  // For scripts and tests: the pairs of the last translation, one a source
+  // line: [first output line, output lines], the header line being line 1.
+  window.varnoske = { lineMap: () => pairing.lineMap() };
 
   window.createVarnoske().then((module) => {
     engine = module;

@@ -3,7 +3,8 @@
 // echo is asked for) runs it over files: the banner, the confirmation of the
 // two names, the translation and the summary, all written by the program's own
 // code into a captured console. The page reads back the output file's bytes,
-// the console text, the counts and the list of faults.
+// the console text, the counts, the list of faults, what went to standard
+// error and, for each source line, which output lines it gave.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,11 +30,19 @@ std::string output;      // the output file of the last run
 std::string console;     // the console of the last run
 std::string warnings;    // what the last run wrote to standard error (long lines)
 std::vector<std::int32_t> faults;  // line, column, code of each fault of the last run
+std::vector<std::int32_t> lines;   // first output line, output lines: two numbers a source line
+std::string meaning;               // the last fault meaning asked for
 
 void HearFault(long long line, int column, int code) {
   faults.push_back(std::int32_t(line));
   faults.push_back(column);
   faults.push_back(code);
+}
+
+// Source line n is told n-th, so its two numbers stand at 2(n-1).
+void HearLine(long long, long long firstOutputLine, long long outputLines) {
+  lines.push_back(std::int32_t(firstOutputLine));
+  lines.push_back(std::int32_t(outputLines));
 }
 
 // The names of a run of `varnoske NAME.EXT NAME.OUT`: upper-cased as the
@@ -75,6 +84,7 @@ int vk_translate(int echo) {
   output.clear();
   console.clear();
   faults.clear();
+  lines.clear();
   warnings.clear();
   ConsoleCapture = &console;
   DiagnosticCapture = &warnings;
@@ -85,8 +95,10 @@ int vk_translate(int echo) {
   CreateTextOutputInMemory(OutFile, output);
   WriteFileNames(inputName, outputName);
   FaultListener = HearFault;
+  LineListener = HearLine;
   TranslateSource();
   FaultListener = nullptr;
+  LineListener = nullptr;
   WriteSummary();
   CloseTextOutput(OutFile);
   CloseTextInput(InFile);
@@ -105,6 +117,21 @@ const char* vk_input_name() { return inputName.data(); }
 std::size_t vk_input_name_size() { return inputName.size(); }
 // Three numbers a fault: line, column, code.
 const std::int32_t* vk_faults() { return faults.data(); }
+// Two numbers a source line, in order: the number of its first output line
+// (the header is line 1) and how many output lines it gave. As many source
+// lines as vk_line_count.
+const std::int32_t* vk_lines() { return lines.data(); }
+// What the last run wrote to standard error: a line for each fault and for
+// each line cut for its length, "NAME:LINE: error: ..." or "NAME:LINE: warning: ...".
+const char* vk_warnings() { return warnings.data(); }
+std::size_t vk_warnings_size() { return warnings.size(); }
+// What a fault code means, in the program's words (empty for a number that is
+// no fault): the text stands at vk_fault_meaning, vk_fault_meaning_size long.
+const char* vk_fault_meaning(int code) {
+  meaning.assign(FaultMeaning(code));
+  return meaning.data();
+}
+std::size_t vk_fault_meaning_size() { return meaning.size(); }
 // The counts of the summary; doubles, as they may pass 2^31.
 double vk_line_count() { return double(LineCount); }
 double vk_error_count() { return double(ErrorCount); }
