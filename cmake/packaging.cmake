@@ -6,7 +6,9 @@
 #
 # Only the program, its manual page and its licence are installed; the
 # library, the tests, the fuzz targets and the benchmarks stay in the build
-# folder.
+# folder. The .deb also carries CHANGELOG.md in Debian's form, as
+# usr/share/doc/varnoske/changelog.gz. Configure the build that is packaged
+# with -DCMAKE_BUILD_TYPE=Release -DVARNOSKE_HARDEN=ON.
 
 # The Windows program has a package of its own, a ZIP.
 if(WIN32)
@@ -15,6 +17,22 @@ if(WIN32)
 endif()
 
 include(GNUInstallDirs)
+
+# Debian's hardening for the packaged program: fortified C library calls and
+# a strong stack protector where the code is compiled, a relocation table
+# made read-only and bound at start-up, and position-independent code. Only
+# the program and its library; glibc's fortification wants an optimised build.
+option(VARNOSKE_HARDEN "Build the program with Debian's hardening flags (for packaging)" OFF)
+if(VARNOSKE_HARDEN)
+  include(CheckPIESupported)
+  check_pie_supported()
+  foreach(target IN ITEMS varnoske_core varnoske)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(${target} PRIVATE -fstack-protector-strong
+      $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  endforeach()
+  target_link_options(varnoske PRIVATE LINKER:-z,relro LINKER:-z,now)
+endif()
 
 install(TARGETS varnoske
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -78,10 +96,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The dependencies (libc, libstdc++, libgcc) are computed by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# Debian wants manual pages compressed: after CPack's staging install, and for
-# the .deb only, the page is gzipped (cmake --install leaves it as it is).
-set(VARNOSKE_COMPRESS_MAN_PAGE "${CMAKE_CURRENT_BINARY_DIR}/varnoske_compress_man_page.cmake")
-file(WRITE "${VARNOSKE_COMPRESS_MAN_PAGE}" [=[
+# Debian wants manual pages compressed and a changelog beside the copyright
+# file: after CPack's staging install, and for the .deb only, the page is
+# gzipped (cmake --install leaves it as it is) and CHANGELOG.md is written
+# in Debian's form (packaging/debian-changelog.sh) into changelog.gz. gzip -n
+# keeps no name or time, so the same sources give the same package.
+set(CPACK_VARNOSKE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_VARNOSKE_MAINTAINER "${VARNOSKE_MAINTAINER}")
+set(VARNOSKE_DEB_DOCUMENTS "${CMAKE_CURRENT_BINARY_DIR}/varnoske_deb_documents.cmake")
+file(WRITE "${VARNOSKE_DEB_DOCUMENTS}" [=[
 if(CPACK_GENERATOR STREQUAL "DEB")
   file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/varnoske.1")
   if(NOT pages)
@@ -93,9 +116,28 @@ if(CPACK_GENERATOR STREQUAL "DEB")
       message(FATAL_ERROR "gzip ${page} failed")
     endif()
   endforeach()
+
+  file(GLOB_RECURSE copyright "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/copyright")
+  list(FILTER copyright INCLUDE REGEX "/doc/varnoske/copyright$")
+  if(NOT copyright)
+    message(FATAL_ERROR "doc/varnoske/copyright not found in ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+  endif()
+  foreach(file IN LISTS copyright)
+    get_filename_component(documents "${file}" DIRECTORY)
+    execute_process(
+      COMMAND bash "${CPACK_VARNOSKE_SOURCE_DIR}/packaging/debian-changelog.sh"
+              "${CPACK_VARNOSKE_SOURCE_DIR}/CHANGELOG.md" "${CPACK_VARNOSKE_MAINTAINER}"
+      COMMAND gzip -9n
+      OUTPUT_FILE "${documents}/changelog.gz"
+      RESULTS_VARIABLE results)
+    if(NOT results STREQUAL "0;0")
+      message(FATAL_ERROR "writing ${documents}/changelog.gz from CHANGELOG.md failed (${results})")
+    endif()
+    file(CHMOD "${documents}/changelog.gz" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endforeach()
 endif()
 ]=])
-set(CPACK_PRE_BUILD_SCRIPTS "${VARNOSKE_COMPRESS_MAN_PAGE}")
+set(CPACK_PRE_BUILD_SCRIPTS "${VARNOSKE_DEB_DOCUMENTS}")
 
 # No source package: the repository is the source.
 set(CPACK_SOURCE_GENERATOR "")

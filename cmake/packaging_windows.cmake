@@ -4,8 +4,8 @@
 #   cpack -G ZIP --config build-windows/CPackConfig.cmake
 #
 # builds varnoske-<version>-win64.zip: one folder of that name holding
-# varnoske.exe, the README, the licence when there is one, and the manual
-# page rendered as HTML (groff -man -Thtml), for Windows has no man.
+# varnoske.exe, the README, the changelog, the licence when there is one,
+# and the manual page rendered as HTML (groff -man -Thtml), for Windows has no man.
 
 find_program(VARNOSKE_GROFF groff)
 set(VARNOSKE_MANUAL_HTML "${CMAKE_CURRENT_BINARY_DIR}/varnoske.html")
@@ -23,7 +23,7 @@ else()
 endif()
 
 install(TARGETS varnoske RUNTIME DESTINATION .)
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/CHANGELOG.md" DESTINATION .)
 foreach(licence LICENSE LICENSE.txt LICENSE.md COPYING)
   if(EXISTS "${PROJECT_SOURCE_DIR}/${licence}")
     install(FILES "${PROJECT_SOURCE_DIR}/${licence}" DESTINATION .)

@@ -3,10 +3,10 @@
 #   1. cross-compiles its own folder, build-windows-package (Release, no
 #      tests), and builds the ZIP with cpack;
 #   2. checks its contents: one folder varnoske-VERSION-win64 holding
-#      exactly varnoske.exe, README.md, varnoske.html and the licence when
-#      the sources have one;
-#   3. unpacks it and checks the files: the README and the licence as in the
-#      sources, the manual page as HTML, a stripped 64-bit Windows console
+#      exactly varnoske.exe, README.md, CHANGELOG.md, varnoske.html and the
+#      licence when the sources have one;
+#   3. unpacks it and checks the files: the README, the changelog and the
+#      licence as in the sources, the manual page as HTML, a stripped 64-bit Windows console
 #      program that needs no DLL but the system's;
 #   4. runs the packaged varnoske.exe under Wine on examples/blink.inp and
 #      compares its output with examples/blink.expected, byte for byte, and
@@ -51,7 +51,7 @@ zip="$tmp/pkg/$name.zip"
 # 2. Contents.
 mkdir "$tmp/zip"
 (cd "$tmp/zip" && cmake -E tar xf "$zip") || { echo "package-check-windows: cannot unpack $name.zip" >&2; exit 1; }
-wanted=(README.md varnoske.exe varnoske.html)
+wanted=(CHANGELOG.md README.md varnoske.exe varnoske.html)
 for licence in LICENSE LICENSE.txt LICENSE.md COPYING; do
   [ -f "$licence" ] && wanted+=("$licence")
 done
@@ -62,7 +62,7 @@ diff -u "$tmp/wanted.txt" "$tmp/packaged.txt" >"$tmp/diff.txt" ||
 
 # 3. The files.
 unpacked="$tmp/zip/$name"
-for file in README.md LICENSE LICENSE.txt LICENSE.md COPYING; do
+for file in README.md CHANGELOG.md LICENSE LICENSE.txt LICENSE.md COPYING; do
   if [ -f "$file" ] && [ -f "$unpacked/$file" ]; then
     cmp -s "$file" "$unpacked/$file" || fail "the packaged $file is not the one in the sources"
   fi

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Checks installation and the Debian package:
-#   1. configures and builds its own folder, build-package (Release, no tests);
+#   1. configures and builds its own folder, build-package (Release, no
+#      tests, hardened, warnings as errors);
 #   2. installs into a temporary prefix: exactly bin/varnoske and
 #      share/man/man1/varnoske.1; the installed program translates
 #      examples/blink.inp as expected and man finds the installed page;
 #   3. builds the .deb with cpack and checks its metadata (dpkg-deb --info)
 #      and its contents (dpkg-deb --contents: the program and the gzipped
-#      page), then unpacks it, checks the md5sums and runs the packaged
-#      program on the example as well.
+#      page, the copyright file and the changelog), then unpacks it, checks
+#      the md5sums and runs the packaged program on the example as well;
+#   4. checks the packaged changelog.gz: gzip -9n, Debian's changelog form
+#      (dpkg-parsechangelog), one entry per version of CHANGELOG.md with the
+#      current version first and every date newer than the one before;
+#   5. runs lintian on the .deb when it is installed: no error and no
+#      warning (its information tags are shown).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,8 +40,10 @@ trap 'rm -rf "$tmp"' EXIT
 # 1. Build.
 build=build-package
 generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-if ! { cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVARNOSKE_TESTS=OFF &&
+# A folder keeps the generator it was made with.
+[ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null 2>&1 || generator=(-G Ninja)
+if ! { cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVARNOSKE_TESTS=OFF \
+         -DVARNOSKE_HARDEN=ON -DVARNOSKE_WERROR=ON &&
        cmake --build "$build"; } >"$tmp/build.log" 2>&1; then
   cat "$tmp/build.log" >&2
   echo "package-check: the build failed" >&2
@@ -86,6 +94,44 @@ check_copyright() {
   diff <(sed -n '/^License:/,$p' "$file" | tail -n +2 | sed 's/^ //; s/^\.$//') \
        <(sed -n '/^Permission/,$p' LICENSE) >/dev/null ||
     fail "$what: the licence text differs from LICENSE"
+}
+
+# The packaged changelog: compressed with gzip -9n (no name, no time, best
+# compression), in Debian's form for this package, one entry per version
+# section of CHANGELOG.md in the same order, newest first and the current
+# version at the top, each entry dated after the one below it and signed by
+# the package's maintainer, no line but the signatures wider than 80 columns.
+check_changelog() {  # changelog.gz, maintainer
+  local file=$1 maintainer=$2 header
+  read -r -a header < <(od -An -tu1 -N9 "$file")
+  [ "${header[0]}-${header[1]}" = 31-139 ] || { fail "changelog.gz is not gzip"; return; }
+  (( (header[3] & 8) == 0 )) || fail "changelog.gz keeps a file name (gzip without -n)"
+  [ "${header[4]}${header[5]}${header[6]}${header[7]}" = 0000 ] || fail "changelog.gz keeps a time (gzip without -n)"
+  [ "${header[8]}" = 2 ] || fail "changelog.gz is not compressed with -9"
+  gzip -dc "$file" >"$tmp/changelog" || { fail "changelog.gz does not decompress"; return; }
+
+  local parsed
+  parsed=$(dpkg-parsechangelog -l "$tmp/changelog" 2>&1) || { fail "dpkg-parsechangelog: $parsed"; return; }
+  local key wanted
+  for key in Source:varnoske "Version:$version" Distribution:unstable Urgency:medium "Maintainer:$maintainer"; do
+    wanted="${key%%:*}: ${key#*:}"
+    grep -qxF "$wanted" <<<"$parsed" || fail "the changelog's newest entry lacks '$wanted'"
+  done
+
+  local versions entries
+  versions=$(sed -nE 's/^## ([0-9.]+) .*/\1/p' CHANGELOG.md)
+  entries=$(dpkg-parsechangelog -l "$tmp/changelog" --format rfc822 --all | sed -n 's/^Version: //p')
+  [ "$(head -n 1 <<<"$versions")" = "$version" ] ||
+    fail "CHANGELOG.md does not start with version $version, the version in CMakeLists.txt"
+  [ "$entries" = "$versions" ] ||
+    fail "the changelog's entries (${entries//$'\n'/ }) are not CHANGELOG.md's versions (${versions//$'\n'/ })"
+  dpkg-parsechangelog -l "$tmp/changelog" --format rfc822 --all | sed -n 's/^Timestamp: //p' |
+    awk 'NR > 1 && $1 >= before { exit 1 } { before = $1 }' ||
+    fail "a changelog entry is not dated after the one below it"
+  grep -cF " -- $maintainer  " "$tmp/changelog" | grep -qx "$(wc -l <<<"$versions")" ||
+    fail "not every changelog entry is signed by $maintainer"
+  awk '!/^ -- / && length($0) > 80 { exit 1 }' "$tmp/changelog" ||
+    fail "the changelog has lines wider than 80 columns"
 }
 
 # 2. Install into a temporary prefix.
@@ -141,6 +187,7 @@ else
   dpkg-deb --contents "$deb" >"$tmp/contents.txt"
   awk '$1 !~ /^d/ { print $1, $2, $6 }' "$tmp/contents.txt" | sort >"$tmp/files.txt"
   printf '%s\n' "-rwxr-xr-x root/root ./usr/bin/varnoske" \
+                "-rw-r--r-- root/root ./usr/share/doc/varnoske/changelog.gz" \
                 "-rw-r--r-- root/root ./usr/share/doc/varnoske/copyright" \
                 "-rw-r--r-- root/root ./usr/share/man/man1/varnoske.1.gz" | sort >"$tmp/wanted.txt"
   diff -u "$tmp/wanted.txt" "$tmp/files.txt" >"$tmp/diff.txt" ||
@@ -164,6 +211,34 @@ else
   if command -v file >/dev/null 2>&1; then
     file -b "$tmp/unpacked/usr/bin/varnoske" | grep -q ', stripped' ||
       fail "the packaged program is not stripped"
+  fi
+  # Hardened: position-independent, relocations read-only and bound at start.
+  if command -v readelf >/dev/null 2>&1; then
+    program="$tmp/unpacked/usr/bin/varnoske"
+    readelf -h "$program" | grep -q 'Type: *DYN' || fail "the packaged program is not position-independent"
+    readelf -lW "$program" | grep -q GNU_RELRO || fail "the packaged program has no read-only relocations"
+    readelf -dW "$program" | grep -Eq 'BIND_NOW|FLAGS_1.* NOW' || fail "the packaged program is not bound at start"
+  fi
+
+  # 4. The changelog.
+  changelog="$tmp/unpacked/usr/share/doc/varnoske/changelog.gz"
+  if [ -f "$changelog" ]; then
+    check_changelog "$changelog" "$(field Maintainer)"
+  fi
+
+  # 5. lintian, when the machine has it (make test installs it).
+  if command -v lintian >/dev/null 2>&1; then
+    # lintian's own status only tells of errors; its report is read instead.
+    lintian --display-info "$deb" 2>&1 | grep -vx 'running with root privileges is not recommended!' >"$tmp/lintian.txt" || true
+    if grep -Eq '^[EW]: ' "$tmp/lintian.txt"; then
+      fail "lintian reports errors or warnings:"
+      cat "$tmp/lintian.txt" >&2
+    elif [ -s "$tmp/lintian.txt" ]; then
+      echo "package-check: lintian, information only:"
+      cat "$tmp/lintian.txt"
+    fi
+  else
+    echo "package-check: lintian is not installed; the .deb is not linted (Debian package lintian)"
   fi
 fi
 
