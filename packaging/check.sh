@@ -205,6 +205,8 @@ else
   if [ -f "$page" ]; then
     gzip -dc "$page" | cmp -s docs/varnoske.1 - ||
       fail "the packaged manual page is not docs/varnoske.1"
+    gzip -dc "$page" | grep -q "^\.TH VARNOSKE 1 .*\"varnoske ${version//./\\.}\"" ||
+      fail "the manual page's heading does not name varnoske $version"
     MANWIDTH=80 man -P cat -l "$page" >/dev/null 2>"$tmp/man.err" && [ ! -s "$tmp/man.err" ] ||
       { fail "man -l does not render the packaged page cleanly"; cat "$tmp/man.err" >&2; }
   fi
