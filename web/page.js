@@ -364,6 +364,19 @@
   });
   saveButton.addEventListener('click', save);
   copyButton.addEventListener('click', copyOutput);
+  // Copying the whole output (Ctrl+A, then Ctrl+C) gives its text as the file
+  // holds it; the browser's own copy would drop the last line end.
+  output.addEventListener('copy', (event) => {
+    const selection = window.getSelection();
+    if (selection.rangeCount !== 1) return;
+    const whole = document.createRange();
+    whole.selectNodeContents(output);
+    const range = selection.getRangeAt(0);
+    if (range.compareBoundaryPoints(Range.START_TO_START, whole) > 0 ||
+        range.compareBoundaryPoints(Range.END_TO_END, whole) < 0) return;
+    event.clipboardData.setData('text/plain', outputText);
+    event.preventDefault();
+  });
   faultList.addEventListener('click', (event) => {
     const button = event.target.closest('button[data-line]');
     if (button) selectSourceLine(Number(button.dataset.line));

@@ -93,6 +93,9 @@ int vk_translate(int echo) {
   EchoLines = echo != 0;
   OpenTextInputInMemory(InFile, source);
   CreateTextOutputInMemory(OutFile, output);
+  // Named as the files of the command line are, for the lines on standard error.
+  InFile.name = inputName;
+  OutFile.name = outputName;
   WriteFileNames(inputName, outputName);
   FaultListener = HearFault;
   LineListener = HearLine;

@@ -12,7 +12,7 @@
 //   CHROMIUM             the browser                /usr/bin/chromium
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -31,18 +31,31 @@ const latin1 = (bytes) => Buffer.from(bytes).toString('latin1');
 const exampleBytes = (name) => fs.readFileSync(path.join(root, 'examples', name));
 
 // The native program over the given bytes, saved as fileName in a fresh folder
-// and run as `varnoske fileName NAME.out [/D]`: its console and output file.
+// and run as `varnoske fileName NAME.out [/D]`: its console, its standard
+// error and its output file.
 function runNative(bytes, fileName, echo = false) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-web-'));
   try {
     fs.writeFileSync(path.join(dir, fileName), bytes);
     const stem = fileName.includes('.') ? fileName.slice(0, fileName.lastIndexOf('.')) : fileName;
     const args = [fileName, stem + '.out'].concat(echo ? ['/D'] : []);
-    const stdout = execFileSync(nativeProgram, args, { cwd: dir, input: Buffer.alloc(0) });
-    return { console: latin1(stdout), output: fs.readFileSync(path.join(dir, stem.toUpperCase() + '.OUT')) };
+    const run = spawnSync(nativeProgram, args, { cwd: dir, input: Buffer.alloc(0) });
+    assert.equal(run.status, 0, latin1(run.stderr));
+    return {
+      console: latin1(run.stdout),
+      diagnostics: latin1(run.stderr),
+      output: fs.readFileSync(path.join(dir, stem.toUpperCase() + '.OUT')),
+    };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// The program's own words for each faulty line: "NAME:LINE: error: MEANING
+// (error CODE)" on standard error.
+function nativeFaults(diagnostics) {
+  return Array.from(diagnostics.matchAll(/^[^\n]*?:(\d+): error: (.*) \(error (\d+)\)\r?$/gm),
+    ([, line, meaning, code]) => ({ line: Number(line), code: Number(code), meaning }));
 }
 
 let context;
@@ -223,15 +236,41 @@ describe('faults', () => {
     assert.equal(await text(page, '#output'), latin1(native.output));
     assert.match(await text(page, '#output'), /^ MOVE B,A\r\n {8}\^ 42\r\n/m);
     assert.equal(await text(page, '#console'), native.console);
+    // Each row in the program's words, as it writes them to standard error.
     const rows = await faultRows(page);
-    assert.equal(rows.length, faulty.length);
+    const words = nativeFaults(native.diagnostics);
+    assert.deepEqual(words.map(({ line, code }) => ({ line, code })), faulty.map(({ line, code }) => ({ line, code })));
+    assert.deepEqual(rows, words.map((fault) => `Line ${fault.line}: error ${fault.code} \u2014 ${fault.meaning}`));
     for (const [i, fault] of faulty.entries()) {
-      assert.match(rows[i], new RegExp(`^Line ${fault.line}: error ${fault.code} \u2014 \\w`));
       await page.click(`#faults li:nth-child(${i + 1}) button`);
       assert.deepEqual(await selectedSource(page), { focused: true, text: fault.text });
     }
-    assert.match(rows[0], /comma between the two operands/);
+    assert.match(rows[0], /comma missing between the two operands/);
     assert.equal(await page.isVisible('#no-faults'), false);
+    await page.close();
+  });
+
+  test('lines cut for their length are listed as warnings after the faults of their line', async () => {
+    const source = '; long lines\n LD A B ;' + 'x'.repeat(300) + '\n;' + 'y'.repeat(260) + '\n\tNOP\n';
+    const page = await openPage();
+    await typeSource(page, source);
+    const native = runNative(Buffer.from(source, 'latin1'), 'output.inp');
+    assert.equal(await text(page, '#output'), latin1(native.output));
+    const warnings = Array.from(native.diagnostics.matchAll(/^OUTPUT\.INP:(\d+): warning: (.*?)\r?$/gm),
+      ([, line, words]) => `Line ${line}: warning \u2014 ${words}`);
+    assert.equal(warnings.length, 2);
+    const [fault] = nativeFaults(native.diagnostics);
+    assert.equal(fault.line, 2);
+    assert.deepEqual(await faultRows(page),
+      [`Line 2: error ${fault.code} \u2014 ${fault.meaning}`, warnings[0], warnings[1]]);
+    assert.equal(await page.isVisible('#no-faults'), false);
+    await page.click('#faults li:nth-child(3) button');
+    assert.deepEqual(await selectedSource(page), { focused: true, text: ';' + 'y'.repeat(260) });
+    // The gutters mark the faulty line and the cut ones.
+    const marks = await page.$$eval('#source-marks .mark', (all) => all.map((m) => m.className + ' ' + m.title));
+    assert.deepEqual(marks.sort(), [`mark fault Line 2: error ${fault.code} \u2014 ${fault.meaning}`,
+      `mark warning Line 2: warning: ${warnings[0].split(' \u2014 ')[1]}`,
+      `mark warning Line 3: warning: ${warnings[1].split(' \u2014 ')[1]}`].sort());
     await page.close();
   });
 
@@ -241,6 +280,274 @@ describe('faults', () => {
     await page.focus('#faults li:nth-child(3) button');
     await page.keyboard.press('Enter');
     assert.deepEqual(await selectedSource(page), { focused: true, text: '\tRETI\t1' });
+    await page.close();
+  });
+});
+
+describe('source lines and their output lines', () => {
+  // Source lines with their line ends, as the program cuts them (CR LF, CR or LF).
+  const linesOf = (bytes) => latin1(bytes).match(/[^\r\n]*(?:\r\n|\r|\n)|[^\r\n]+$/g) || [];
+  const lineEnds = (bytes) => (latin1(bytes).match(/\r\n/g) || []).length;
+  const lineMap = (page) => page.evaluate(() => window.varnoske.lineMap());
+  const highlights = (page) => page.evaluate(() => [document.getElementById('source').dataset.highlight,
+    document.getElementById('output').dataset.highlight]);
+
+  // The middle of a line (1 for the first) of #source or #output, where the
+  // pointer goes.
+  const lineSpot = (page, pane, line) => page.evaluate(([id, n]) => {
+    const element = document.getElementById(id);
+    const style = getComputedStyle(element);
+    const box = element.getBoundingClientRect();
+    const scrolled = id === 'source' ? element.scrollTop : 0; // the output's box moves with its scroller
+    return { x: box.left + 60, y: box.top + element.clientTop + parseFloat(style.paddingTop) +
+      (n - 0.5) * parseFloat(style.lineHeight) - scrolled };
+  }, [pane, line]);
+  const pointAt = async (page, pane, line) => {
+    const { x, y } = await lineSpot(page, pane, line);
+    await page.mouse.move(x, y);
+  };
+
+  // Whether lines first..last of a pane stand wholly in its scrolled view.
+  const inView = (page, pane, first, last) => page.evaluate(([id, from, to]) => {
+    const element = document.getElementById(id);
+    const scroller = id === 'source' ? element : document.getElementById('output-scroller');
+    const height = parseFloat(getComputedStyle(element).lineHeight);
+    const top = parseFloat(getComputedStyle(element).paddingTop) + (from - 1) * height;
+    return top >= scroller.scrollTop && top + (to - from + 1) * height <= scroller.scrollTop + scroller.clientHeight;
+  }, [pane, first, last]);
+
+  // Each source line's output lines, against the program: the program run
+  // on the source up to and including line k writes a beginning of the
+  // whole output, and the lines that line k adds are the ones the map gives.
+  async function checkLineMap(page, bytes, name) {
+    const whole = runNative(bytes, name).output;
+    const map = await lineMap(page);
+    const lines = linesOf(bytes);
+    assert.equal(map.length, lines.length);
+    let length = 0;
+    let before = 1; // the header line
+    for (const [i, line] of lines.entries()) {
+      length += line.length;
+      const upTo = runNative(bytes.subarray(0, length), name).output;
+      assert.ok(upTo.equals(whole.subarray(0, upTo.length)), `the output up to line ${i + 1} begins the whole`);
+      const after = lineEnds(upTo);
+      assert.deepEqual(map[i], [before + 1, after - before], `line ${i + 1}: ${line}`);
+      before = after;
+    }
+    assert.equal(before, lineEnds(whole));
+  }
+
+  test('lineMap() pairs each source line with the output lines the program writes for it', async () => {
+    const page = await openPage();
+    for (const name of ['blink.inp', 'traffic.inp']) {
+      await chooseExample(page, name);
+      await checkLineMap(page, exampleBytes(name), name);
+    }
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-gen-'));
+    execFileSync(generator, ['--seed', '42', '--faults-every', '7', '300', path.join(dir, 'gen.inp')]);
+    const generated = fs.readFileSync(path.join(dir, 'gen.inp'));
+    fs.rmSync(dir, { recursive: true, force: true });
+    await openBytes(page, generated, 'gen.inp');
+    await checkLineMap(page, generated, 'gen.inp');
+    // Every faulty line ends in its marker line, "^ CODE".
+    const map = await lineMap(page);
+    const outputLines = latin1(runNative(generated, 'gen.inp').output).split('\r\n');
+    const faults = nativeFaults(runNative(generated, 'gen.inp').diagnostics);
+    assert.ok(faults.length >= 40);
+    for (const { line, code } of faults) {
+      const [first, count] = map[line - 1];
+      assert.match(outputLines[first + count - 2], new RegExp(`\\^ ${code}$`), `line ${line}`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('pointing at a line or putting the caret on it lights it and its partner lines', async () => {
+    const page = await openPage(); // blink.inp
+    const sourceText = await page.$eval('#source', (s) => s.value);
+    const dataLine = sourceText.split('\n').findIndex((line) => /\tDATA\t/.test(line)) + 1;
+    const [first, count] = (await lineMap(page))[dataLine - 1];
+    assert.equal(count, 3);
+    const outputText = (await text(page, '#output')).split('\r\n');
+    assert.match(outputText.slice(first - 1, first + 2).join('\n'), /^TAB:\t\.DATA\.8\t1,2\n\t\.ASCII\t"OK"\n\t\.8\t/);
+    await pointAt(page, 'source', dataLine);
+    assert.deepEqual(await highlights(page), [`${dataLine}-${dataLine}`, `${first}-${first + 2}`]);
+    await pointAt(page, 'output', first + 1);
+    assert.deepEqual(await highlights(page), [`${dataLine}-${dataLine}`, `${first + 1}-${first + 1}`]);
+    await pointAt(page, 'output', 1); // the header: no source line
+    assert.deepEqual(await highlights(page), ['', '1-1']);
+    await page.mouse.move(0, 0);
+    assert.deepEqual(await highlights(page), ['', '']);
+    // The caret on line 7, then a line down by keyboard.
+    await page.$eval('#source', (source) => {
+      source.focus();
+      const at = source.value.split('\n').slice(0, 6).join('\n').length + 1;
+      source.setSelectionRange(at, at);
+    });
+    await page.waitForFunction(() => document.getElementById('source').dataset.highlight === '7-7');
+    assert.deepEqual(await highlights(page), ['7-7', '8-8']);
+    await page.keyboard.press('ArrowDown');
+    assert.deepEqual(await highlights(page), ['8-8', '9-9']);
+    await page.close();
+  });
+
+  test('the other pane scrolls to the lit lines; the output has a current line for the keyboard', async () => {
+    const page = await openPage();
+    await chooseExample(page, 'traffic.inp');
+    const map = await lineMap(page);
+    const last = map.length;
+    await page.focus('#source');
+    await page.keyboard.press('Control+End');
+    assert.deepEqual(await highlights(page), [`${last + 1}-${last + 1}`, ''], 'after the last line end: no output');
+    await page.keyboard.press('ArrowUp');
+    const [first, count] = map[last - 1];
+    assert.deepEqual(await highlights(page), [`${last}-${last}`, `${first}-${first + count - 1}`]);
+    assert.ok(await inView(page, 'output', first, first + count - 1), 'the output scrolled to the last lines');
+    // In the output: Home, then a line down, lights output line 2 and source
+    // line 1, which the source scrolls back to.
+    await page.focus('#output');
+    await page.keyboard.press('Home');
+    assert.deepEqual(await highlights(page), ['', '1-1']);
+    await page.keyboard.press('ArrowDown');
+    assert.deepEqual(await highlights(page), ['1-1', '2-2']);
+    assert.ok(await inView(page, 'source', 1, 1), 'the source scrolled to its first line');
+    // Pointing at an output line far down brings its source line into view.
+    await page.keyboard.press('End');
+    const end = map[last - 1][0] + map[last - 1][1] - 1;
+    assert.deepEqual(await highlights(page), [`${last}-${last}`, `${end}-${end}`]);
+    assert.ok(await inView(page, 'source', last, last));
+    // Enter selects the current line's source line.
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await selectedSource(page), { focused: true, text: (await page.$eval('#source', (s) => s.value)).split('\n')[last - 1] });
+    await page.close();
+  });
+
+  // Pasted with LF line ends: faults on lines 2, 3, 5 and 6.
+  const pasted = '; faults\n LD A B\n\tEND\tX\'\n\tNOP\n\tRETI\t1\n\tDSEG\t\'\n';
+
+  test('a click on a marker line selects its faulty source line; the gutters mark the faulty lines', async () => {
+    const page = await openPage();
+    await typeSource(page, pasted);
+    const native = runNative(Buffer.from(pasted, 'latin1'), 'output.inp');
+    const outputLines = latin1(native.output).split('\r\n');
+    const map = await lineMap(page);
+    const faults = nativeFaults(native.diagnostics);
+    for (const fault of faults) {
+      const [first, count] = map[fault.line - 1];
+      const marker = first + count - 1;
+      assert.match(outputLines[marker - 1], new RegExp(`\\^ ${fault.code}$`));
+      await page.mouse.move(0, 0);
+      await page.$eval('#faults-title', (title) => title.click()); // nothing selected, no focus in the source
+      await page.evaluate(() => document.activeElement.blur());
+      const { x, y } = await lineSpot(page, 'output', marker);
+      await page.mouse.click(x, y);
+      assert.deepEqual(await selectedSource(page), { focused: true, text: pasted.split('\n')[fault.line - 1] });
+      assert.deepEqual(await highlights(page), [`${fault.line}-${fault.line}`, `${marker}-${marker}`]);
+    }
+    // Both gutters: a mark over each faulty line's numbers, its meaning as title.
+    const marks = (id) => page.$$eval(`#${id} .mark`, (all) => all.map((mark) => ({
+      title: mark.title, top: parseFloat(mark.style.top), height: parseFloat(mark.style.height) })));
+    const titles = faults.map((fault) => `Line ${fault.line}: error ${fault.code} \u2014 ${fault.meaning}`);
+    const [sourceMarks, outputMarks] = [await marks('source-marks'), await marks('output-marks')];
+    assert.deepEqual(sourceMarks.map((mark) => mark.title), titles);
+    assert.deepEqual(outputMarks.map((mark) => mark.title), titles);
+    const height = sourceMarks[0].height;
+    assert.deepEqual(sourceMarks.map((mark) => (mark.top - 4) / height + 1), faults.map((fault) => fault.line));
+    assert.deepEqual(outputMarks.map((mark) => [(mark.top - 4) / height + 1, mark.height / height]),
+      faults.map((fault) => map[fault.line - 1]));
+    await page.close();
+  });
+
+  test('F8 and Shift+F8 walk the faults, round at the ends, in the source and in the output', async () => {
+    const page = await openPage();
+    await typeSource(page, pasted);
+    const map = await lineMap(page);
+    await page.$eval('#source', (source) => { source.focus(); source.setSelectionRange(0, 0); });
+    const caret = () => page.$eval('#source', (source) => [source.selectionStart, source.selectionEnd,
+      source.value.slice(0, source.selectionStart).split('\n').length]);
+    const lineStart = (line) => pasted.split('\n').slice(0, line - 1).join('\n').length + 1;
+    for (const line of [2, 3, 5, 6, 2]) {
+      await page.keyboard.press('F8');
+      assert.deepEqual(await caret(page), [lineStart(line), lineStart(line), line]);
+      assert.equal((await highlights(page))[0], `${line}-${line}`);
+    }
+    for (const line of [6, 5]) {
+      await page.keyboard.press('Shift+F8');
+      assert.deepEqual(await caret(page), [lineStart(line), lineStart(line), line]);
+    }
+    await page.focus('#output');
+    await page.keyboard.press('Home');
+    for (const line of [2, 3]) {
+      await page.keyboard.press('F8');
+      const first = map[line - 1][0];
+      assert.deepEqual(await highlights(page), [`${line}-${line}`, `${first}-${first}`]);
+    }
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'output');
+    await page.close();
+  });
+
+  test('Copy output and Ctrl+A in the output give the output text', async () => {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const page = await openPage();
+    await chooseExample(page, 'traffic.inp');
+    const expected = latin1(runNative(exampleBytes('traffic.inp'), 'traffic.inp').output);
+    await page.click('#copy');
+    await page.waitForFunction(() => /clipboard/.test(document.getElementById('status').textContent));
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
+    // Ctrl+A selects the output and nothing else; Ctrl+C copies it.
+    await page.evaluate(() => navigator.clipboard.writeText(''));
+    await page.focus('#output');
+    await page.keyboard.press('Control+A');
+    const selected = await page.evaluate(() => {
+      const selection = window.getSelection();
+      const output = document.getElementById('output');
+      return { text: selection.toString(), inside: output.contains(selection.anchorNode) && output.contains(selection.focusNode) };
+    });
+    assert.deepEqual(selected, { text: expected.replace(/\r\n$/, ''), inside: true }); // as the browser shows a selection
+    await page.keyboard.press('Control+C');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
+    await context.clearPermissions();
+    await page.close();
+  });
+
+  test('light and dark: the page follows the system; text stays readable on every tint and mark', async () => {
+    const page = await openPage();
+    const luminance = (hex) => {
+      const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255)
+        .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = (a, b) => {
+      const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+      return (x + 0.05) / (y + 0.05);
+    };
+    const grounds = {};
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme: scheme });
+      const colours = await page.evaluate(() => {
+        const style = getComputedStyle(document.documentElement);
+        const names = ['ink', 'panel', 'bg', 'code-bg', 'tint-0', 'tint-1', 'tint-2', 'tint-3', 'lit', 'fault',
+          'fault-band', 'warning', 'warning-band', 'gutter-ink', 'gutter-bg', 'muted', 'accent', 'on-accent'];
+        return Object.fromEntries(names.map((name) => [name, style.getPropertyValue('--' + name).trim()]));
+      });
+      grounds[scheme] = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+      const pairs = [['ink', 'code-bg'], ['ink', 'tint-0'], ['ink', 'tint-1'], ['ink', 'tint-2'], ['ink', 'tint-3'],
+        ['ink', 'lit'], ['ink', 'panel'], ['muted', 'panel'], ['fault', 'panel'], ['warning', 'panel'],
+        ['gutter-ink', 'gutter-bg'], ['gutter-ink', 'fault-band'], ['gutter-ink', 'warning-band'], ['on-accent', 'accent']];
+      for (const [ink, ground] of pairs) {
+        assert.ok(contrast(colours[ink], colours[ground]) >= 4.5,
+          `${scheme}: --${ink} on --${ground}: ${contrast(colours[ink], colours[ground]).toFixed(2)}`);
+      }
+      // Neighbouring tints differ, and the lit line stands out from them.
+      for (let i = 0; i < 4; ++i) {
+        assert.notEqual(colours[`tint-${i}`], colours[`tint-${(i + 1) % 4}`]);
+        assert.ok(contrast(colours.lit, colours[`tint-${i}`]) > 1.3, `${scheme}: the lit line on tint ${i}`);
+      }
+      assert.equal(luminance(colours.bg) < 0.1, scheme === 'dark');
+    }
+    assert.notEqual(grounds.light, grounds.dark);
+    await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-dark.png'), fullPage: true });
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });
@@ -303,7 +610,7 @@ describe('keyboard and small screens', () => {
     await page.waitForFunction(() => /^X:\tMOVE\t\{HL\},A\r\n/m.test(document.getElementById('output').textContent));
     await page.keyboard.press('Escape');
     await page.keyboard.press('Tab');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'output');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'copy');
     await page.close();
   });
 
