@@ -73,8 +73,9 @@ int ErrorNumber(DWORD error) {
     case ERROR_BAD_PATHNAME:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
       return ENOENT;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
@@ -204,16 +205,20 @@ bool SystemIsTerminal(int fd) {
 }
 
 // Two files on disk are compared by identity. Two pipes cannot be told apart
-// as cheaply, so they are taken for one: the console is then written out
-// before each line on standard error, which costs time, never order.
+// as cheaply, nor two files whose identity the system does not give (Wine's
+// for a standard stream), so they are taken for one: the console is then
+// written out before each line on standard error, which costs time, never
+// order.
 bool SystemSameStream(int fd, int other) {
   if (StreamFault(fd) != 0 || StreamFault(other) != 0) return false;
   HANDLE one = HandleOf(fd), two = HandleOf(other);
   DWORD type = GetFileType(one);
   if (type != GetFileType(two)) return false;
   if (type == FILE_TYPE_PIPE) return true;
+  if (type != FILE_TYPE_DISK) return false;
   FileId first, second;
-  return type == FILE_TYPE_DISK && IdOf(one, first) && IdOf(two, second) && SameFile(first, second);
+  if (!IdOf(one, first) || !IdOf(two, second)) return true;
+  return SameFile(first, second);
 }
 
 // Windows takes either separator as it is.

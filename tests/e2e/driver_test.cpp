@@ -244,6 +244,10 @@ TEST(Driver, RunsThatEndWithoutTranslating) {
   }
 }
 
+// The error number of a name too long for any file: the Windows C runtime
+// numbers it 38.
+int NameTooLong() { return WindowsProgram() ? 38 : ENAMETOOLONG; }
+
 // A reply keeps its first 4,096 bytes (after the CR before its LF goes); the
 // rest, up to the LF, is read and dropped. No file has such a name: the
 // program says so with the bytes kept and asks again.
@@ -267,7 +271,7 @@ TEST(Driver, ALongReplyKeepsItsFirst4096Bytes) {
     TempDir dir;
     dir.Write("A.INP", kSource);
     RunResult r = RunProgram(dir.Path(), c.args, std::string(c.length, 'n') + "\r\n\n");
-    EXPECT_EQ(r.exitCode, ENAMETOOLONG);
+    EXPECT_EQ(r.exitCode, NameTooLong());
     EXPECT_TRUE(r.out == kBanner + c.console) << "console of " << r.out.size() << " bytes differs";
   }
 }
@@ -287,7 +291,7 @@ TEST(Driver, AnEndlessReplyCostsNoMemory) {
   RunSetup endless;
   endless.inputFile = dir.File("reply");
   RunResult r = RunProgramWith(dir.Path(), {}, endless);
-  EXPECT_EQ(r.exitCode, ENAMETOOLONG);
+  EXPECT_EQ(r.exitCode, NameTooLong());
   EXPECT_TRUE(r.out == kBanner + kInputPrompt + "Cannot open " + std::string(4096, 'n') + ".INP\n" + kInputPrompt)
       << "console of " << r.out.size() << " bytes differs";
   RunResult usual = RunProgram(dir.Path(), {}, "nn\n");
