@@ -3,7 +3,9 @@
 //   TranslateExpression on typical operand texts;
 //   one line through the statement head, as the loop hands it over;
 //   the whole loop over a generated source held in memory, and the same loop
-//   with the translation left out (the in-memory I/O floor).
+//   with the translation left out (the in-memory I/O floor); both write their
+//   output through the output block to the null device, as the program
+//   writes a file.
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +127,11 @@ BENCHMARK(BM_TranslateStatementMix);
 
 // --- The whole loop in memory ------------------------------------------------
 
+// The output of a whole-loop run: the output block, written to the null device.
+void CreateNullOutput(benchmark::State& state) {
+  if (CreateTextOutput(OutFile, "/dev/null", nullptr) != 0) state.SkipWithError("cannot open /dev/null");
+}
+
 const std::string& GeneratedSource() {
   static const std::string source = [] {
     bench::SourceGenerator generator(1990);
@@ -143,12 +150,11 @@ void BM_TranslateSource(benchmark::State& state) {
   const std::string& source = GeneratedSource();
   for (auto _ : state) {
     consoleSink.clear();
-    outputSink.clear();
     OpenTextInputInMemory(InFile, source);
-    CreateTextOutputInMemory(OutFile, outputSink);
+    CreateNullOutput(state);
     TranslateSource();
     CloseTextOutput(OutFile);
-    benchmark::DoNotOptimize(outputSink.data());
+    benchmark::DoNotOptimize(OutFile.lineEnds);
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(source.size()));
 }
@@ -158,9 +164,8 @@ BENCHMARK(BM_TranslateSource)->Unit(benchmark::kMillisecond);
 void BM_ReadCutWrite(benchmark::State& state) {
   const std::string& source = GeneratedSource();
   for (auto _ : state) {
-    outputSink.clear();
     OpenTextInputInMemory(InFile, source);
-    CreateTextOutputInMemory(OutFile, outputSink);
+    CreateNullOutput(state);
     WriteText(OutFile, "\t.PROC\tTLCS42");
     WriteLineEnd(OutFile);
     while (!AtEndOfText(InFile)) {
@@ -172,7 +177,7 @@ void BM_ReadCutWrite(benchmark::State& state) {
       WriteLineEnd(OutFile);
     }
     CloseTextOutput(OutFile);
-    benchmark::DoNotOptimize(outputSink.data());
+    benchmark::DoNotOptimize(OutFile.lineEnds);
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(source.size()));
 }

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     if (++sinceStar == 100) {
       sinceStar = 0;
       ConsoleWriteChar('*');
-      ConsoleFlush();
+      ConsoleFlushIfWatched();
     }
     std::string_view text = SourceLine.View();
     text.remove_suffix(1);  // the sentinel

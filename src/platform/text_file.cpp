@@ -1,7 +1,9 @@
 #include "platform/text_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/dos_names.h"
@@ -23,6 +25,42 @@ constexpr auto kEndsText = [] {
   table.of[int(kCr)] = table.of[int(kLf)] = table.of[int(kCtrlZ)] = true;
   return table;
 }();
+
+// Eight bytes at a time: a word with each byte set to b, and bit 7 of every
+// byte of a word that is zero. The lowest bit of ZeroBytes is exact; bits
+// above a zero byte may be set wrongly, so only the lowest one is used.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t ByteInEvery(char b) { return kEveryByte * static_cast<unsigned char>(b); }
+constexpr std::uint64_t ZeroBytes(std::uint64_t w) { return (w - kEveryByte) & ~w & (kEveryByte << 7); }
+
+// Bit 7 of the bytes of w that end the text of a line; the lowest set bit
+// marks the first of them.
+constexpr std::uint64_t TextEnds(std::uint64_t w) {
+  return ZeroBytes(w ^ ByteInEvery(kCr)) | ZeroBytes(w ^ ByteInEvery(kLf)) | ZeroBytes(w ^ ByteInEvery(kCtrlZ));
+}
+
+// Copies the text of a line from from (count bytes) to to, at most room
+// bytes, up to the first byte that ends it; returns the bytes in front of
+// that end, or count when none does. Eight bytes are tested and moved at a
+// time; bytes copied behind the end lie beyond the text and do no harm.
+std::size_t CopyLineText(const unsigned char* from, std::size_t count, char* to, std::size_t room) {
+  std::size_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; n + 8 <= count; n += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, from + n, 8);
+      if (n + 8 <= room) {
+        std::memcpy(to + n, &w, 8);
+      } else if (n < room) {
+        std::memcpy(to + n, &w, room - n);
+      }
+      if (const std::uint64_t ends = TextEnds(w)) return n + std::size_t(std::countr_zero(ends) / 8);
+    }
+  }
+  for (; n < count && !kEndsText.of[from[n]]; ++n)
+    if (n < room) to[n] = char(from[n]);
+  return n;
+}
 
 // Makes sure an unread byte is held unless the input is at its physical end.
 bool HaveByte(TextInput& file) {
@@ -83,10 +121,9 @@ void ReadTextLine(TextInput& file, LineText& line) {
   while (HaveByte(file)) {
     const unsigned char* from = file.data + file.pos;
     std::size_t count = file.end - file.pos;
-    std::size_t n = 0;
-    while (n < count && !kEndsText.of[from[n]]) ++n;
-    std::size_t room = std::size_t(LineText::kMax - line.Length());
-    line.Append(std::string_view(reinterpret_cast<const char*>(from), n < room ? n : room));
+    std::size_t room = std::size_t(LineText::kMax - line.len);
+    std::size_t n = CopyLineText(from, count, line.chars + 1 + line.len, room);
+    line.len += int(n < room ? n : room);
     file.lineLength += (long long)n;
     file.pos += n;
     if (n == count) continue;
@@ -126,7 +163,7 @@ void CreateTextOutputInMemory(TextOutput& file, std::string& sink) {
   file.lineEnds = 0;
 }
 
-void WriteText(TextOutput& file, std::string_view text) {
+void WriteTextInPieces(TextOutput& file, std::string_view text) {
   if (file.memory != nullptr) {
     file.memory->append(text);
     return;
@@ -141,11 +178,6 @@ void WriteText(TextOutput& file, std::string_view text) {
     file.used += n;
     text.remove_prefix(n);
   }
-}
-
-void WriteLineEnd(TextOutput& file) {
-  WriteText(file, "\r\n");
-  ++file.lineEnds;
 }
 
 int CloseTextOutput(TextOutput& file) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -56,8 +57,27 @@ int CloseTextInput(TextInput& file);
 int CreateTextOutput(TextOutput& file, std::string_view name, const TextInput* notThis);
 // Collects the text in a string instead of a file.
 void CreateTextOutputInMemory(TextOutput& file, std::string& sink);
-void WriteText(TextOutput& file, std::string_view text);
-void WriteLineEnd(TextOutput& file);
+// The text goes into the block; when it does not fit, or the output is held
+// in memory, WriteTextInPieces takes it: full blocks are written out.
+void WriteTextInPieces(TextOutput& file, std::string_view text);
+inline void WriteText(TextOutput& file, std::string_view text) {
+  if (file.memory == nullptr && text.size() <= sizeof file.block - file.used) {
+    if (!text.empty()) std::memcpy(file.block + file.used, text.data(), text.size());
+    file.used += text.size();
+  } else {
+    WriteTextInPieces(file, text);
+  }
+}
+inline void WriteLineEnd(TextOutput& file) {
+  if (file.memory == nullptr && file.used + 2 <= sizeof file.block) {
+    file.block[file.used] = '\r';
+    file.block[file.used + 1] = '\n';
+    file.used += 2;
+  } else {
+    WriteTextInPieces(file, "\r\n");
+  }
+  ++file.lineEnds;
+}
 // Writes out what is held and closes; 0 or the error number.
 int CloseTextOutput(TextOutput& file);
 // Removes an output whose close failed, and says so on standard error.
