@@ -57,11 +57,10 @@ bool PassLiteral() {
 
 void ReadIdent() {
   const int start = Cursor;
-  const int length = SourceLine.Length();
   int pos = start;
   if (IsIdentStart(LineChar(pos))) {
-    do ++pos;
-    while (pos <= length && IsIdentCharFast(SourceLine.chars[pos]));
+    do ++pos;  // the sentinel is no identifier character: the scan stops there at the latest
+    while (IsIdentCharFast(SourceLine.chars[pos]));
   }
   // Only now is Ident filled: its characters beyond the 32nd are stepped over.
   const int kept = pos - start < Ident.kMax ? pos - start : Ident.kMax;
@@ -92,14 +91,19 @@ namespace {
 // into OperandText with the case rule of ReadOperand.
 void ScanOperand() {
   const char* line = SourceLine.chars;
-  const int length = SourceLine.Length();
   const OperandStep* steps = kOperandSteps.of[StopAtBlank ? 1 : 0];
   char* text = OperandText.chars;
   int kept = 0;       // characters copied into OperandText
   bool asIs = false;  // the character after a quote keeps its case
   int pos = Cursor;
+  if (unsigned(pos) - 1u >= unsigned(SourceLine.len)) {  // beyond the line: an empty operand
+    OperandText.len = 0;
+    CurrentChar = kCr;
+    return;
+  }
+  // The sentinel stops the scan: no step passes over it.
   for (;;) {
-    const char c = pos <= length ? line[pos] : kCr;
+    const char c = line[pos];
     const OperandStep step = steps[static_cast<unsigned char>(c)];
     if (step == kPass) {  // no quote, so the next character is upper-cased again
       text[++kept] = asIs ? c : UpCaseFast(c);

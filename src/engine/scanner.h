@@ -37,10 +37,14 @@ inline bool AtComma() { return LineChar(Cursor) == ','; }
 
 inline void SkipBlanks() {
   int pos = Cursor;
-  char c = LineChar(pos);
-  while (IsBlankChar(c)) c = LineChar(++pos);
+  if (unsigned(pos) - 1u >= unsigned(SourceLine.len)) {  // beyond the line: nothing to skip
+    CurrentChar = kCr;
+    return;
+  }
+  // The sentinel is no blank: the scan stops there at the latest.
+  while (IsBlankChar(SourceLine.chars[pos])) ++pos;
   Cursor = pos;
-  CurrentChar = c;
+  CurrentChar = SourceLine.chars[pos];
 }
 
 inline bool Accept(char c) {

@@ -16,7 +16,7 @@ void CloseSourceLine() {
   SourceLine.Append(kCr);
 }
 
-void ReplaceInLine(int pos, int count, std::string_view text) {
+void ReplaceInLineCut(int pos, int count, std::string_view text) {
   SourceLine.Replace(pos, count, text);
   if (SourceLine[SourceLine.Length()] != kCr) CloseSourceLine();
 }

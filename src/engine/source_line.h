@@ -19,7 +19,8 @@ extern int Cursor;           // 1-based position of the next character to examin
 
 // The character at a position of SourceLine; the sentinel beyond the text.
 inline char LineChar(int pos) {
-  return (pos >= 1 && pos <= SourceLine.Length()) ? SourceLine[pos] : kCr;
+  // One unsigned compare tests both bounds: a position below 1 wraps round to a large number.
+  return unsigned(pos) - 1u < unsigned(SourceLine.len) ? SourceLine.chars[pos] : kCr;
 }
 
 // The text of SourceLine in front of its sentinel.
@@ -30,6 +31,19 @@ void CloseSourceLine();
 
 // Replaces count characters of SourceLine at pos by text. The CR sentinel
 // stays the last character: text pushed past kLongestLine characters is dropped.
-void ReplaceInLine(int pos, int count, std::string_view text);
+void ReplaceInLineCut(int pos, int count, std::string_view text);
+inline void ReplaceInLine(int pos, int count, std::string_view text) {
+  const int added = int(text.size());
+  const int len = SourceLine.len;
+  // Nearly always the splice lies in front of the sentinel and the line
+  // keeps its room: nothing to cut, and the sentinel stays last.
+  if (pos >= 1 && count >= 0 && pos + count <= len && added <= LineText::kMax - len + count) {
+    if (added != count) MoveChars(SourceLine.chars + pos + added, SourceLine.chars + pos + count, len + 1 - pos - count);
+    MoveChars(SourceLine.chars + pos, text.data(), added);
+    SourceLine.len = len - count + added;
+  } else {
+    ReplaceInLineCut(pos, count, text);
+  }
+}
 
 }  // namespace varnoske
