@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/dos_names.h"
 #include "platform/fatal.h"
@@ -41,10 +44,26 @@ constexpr std::uint64_t TextEnds(std::uint64_t w) {
 
 // Copies the text of a line from from (count bytes) to to, at most room
 // bytes, up to the first byte that ends it; returns the bytes in front of
-// that end, or count when none does. Eight bytes are tested and moved at a
-// time; bytes copied behind the end lie beyond the text and do no harm.
+// that end, or count when none does. Sixteen bytes (with SSE2) or eight are
+// tested and moved at a time, the last few one by one; bytes copied behind
+// the end lie beyond the text and do no harm.
 std::size_t CopyLineText(const unsigned char* from, std::size_t count, char* to, std::size_t room) {
   std::size_t n = 0;
+#if defined(__SSE2__)
+  // Where the processor has them, sixteen bytes at a time in its vector registers.
+  const __m128i cr = _mm_set1_epi8(kCr), lf = _mm_set1_epi8(kLf), ctrlZ = _mm_set1_epi8(kCtrlZ);
+  for (; n + 16 <= count; n += 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n));
+    if (n + 16 <= room) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), w);
+    } else if (n < room) {
+      std::memcpy(to + n, from + n, room - n);
+    }
+    const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, cr), _mm_cmpeq_epi8(w, lf)),
+                                      _mm_cmpeq_epi8(w, ctrlZ));
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(ends))) return n + std::size_t(std::countr_zero(mask));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; n + 8 <= count; n += 8) {
       std::uint64_t w;
