@@ -24,10 +24,16 @@ inline char LineChar(int pos) {
 }
 
 // The text of SourceLine in front of its sentinel.
-std::string_view LineWithoutSentinel();
+inline std::string_view LineWithoutSentinel() {
+  const int len = SourceLine.len;
+  return std::string_view(SourceLine.chars + 1, std::size_t(len > 0 && SourceLine.chars[len] == kCr ? len - 1 : len));
+}
 
 // Closes a line as read: at most kLongestLine characters, then the sentinel.
-void CloseSourceLine();
+inline void CloseSourceLine() {
+  if (SourceLine.len > kLongestLine) SourceLine.len = kLongestLine;
+  SourceLine.chars[++SourceLine.len] = kCr;
+}
 
 // Replaces count characters of SourceLine at pos by text. The CR sentinel
 // stays the last character: text pushed past kLongestLine characters is dropped.

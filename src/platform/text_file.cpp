@@ -18,7 +18,6 @@ namespace varnoske {
 namespace {
 
 constexpr char kLf = 10;
-constexpr char kCtrlZ = 26;  // ends the input
 
 // The bytes that end the text of a line: CR, LF and Ctrl-Z.
 constexpr auto kEndsText = [] {
@@ -132,7 +131,7 @@ void OpenTextInputInMemory(TextInput& file, std::string_view bytes) {
   file.lineLength = 0;
 }
 
-bool AtEndOfText(TextInput& file) { return !HaveByte(file) || file.data[file.pos] == kCtrlZ; }
+bool AtEndOfTextRead(TextInput& file) { return !HaveByte(file) || file.data[file.pos] == kCtrlZ; }
 
 void ReadTextLine(TextInput& file, LineText& line) {
   line.Clear();

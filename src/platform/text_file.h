@@ -41,8 +41,14 @@ struct TextOutput {
 int OpenTextInput(TextInput& file, std::string_view name);
 // Reads from bytes held in memory, which must outlive the reading.
 void OpenTextInputInMemory(TextInput& file, std::string_view bytes);
-// True at the physical end or at a Ctrl-Z.
-bool AtEndOfText(TextInput& file);
+constexpr unsigned char kCtrlZ = 26;  // ends the input
+
+// True at the physical end or at a Ctrl-Z; the next block is read when none
+// is held (AtEndOfTextRead).
+bool AtEndOfTextRead(TextInput& file);
+inline bool AtEndOfText(TextInput& file) {
+  return file.pos < file.end ? file.data[file.pos] == kCtrlZ : AtEndOfTextRead(file);
+}
 // Reads the next line; at most 255 characters are kept, the rest is skipped
 // (lineLength tells how long the line was).
 void ReadTextLine(TextInput& file, LineText& line);
