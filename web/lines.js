@@ -16,8 +16,7 @@ window.varnoskeLines = function (panes) {
   let sourceOf = new Int32Array(2);   // the source line of each output line (from 1); 0: the header
   let outputCount = 0;                // output lines
   let faultLines = [];                // the source lines with a fault, in order
-  let tintsOn = true;
-  const blockTints = new WeakMap();   // output block: the tints it shows
+  const blockTints = new WeakMap();   // output block: the source lines of its lines when it was tinted
 
   let hovered = null;   // { pane: 'source' or 'output', line } under the pointer; null: none
   let caretLine = 0;    // the line of the source's caret while the source has the focus
@@ -35,13 +34,12 @@ window.varnoskeLines = function (panes) {
 
   // After a translation: the new map, the output's line count, the faults
   // (line, column, code each) and the warnings ({ line, text }).
-  function show(newMap, newOutputCount, faults, warnings, describeFault, tintLimit) {
+  function show(newMap, newOutputCount, faults, warnings, describeFault) {
     map = newMap;
     outputCount = newOutputCount;
     sourceOf = new Int32Array(outputCount + 2);
     for (let i = 0, n = sourceLineCount(); i < n; ++i) sourceOf.fill(i + 1, map[2 * i], map[2 * i] + map[2 * i + 1]);
-    tintsOn = sourceLineCount() <= tintLimit;
-    source.style.setProperty('--tinted-height', tintsOn ? sourceLineCount() * lineHeight + 'px' : '0px');
+    source.style.setProperty('--tinted-height', sourceLineCount() * lineHeight + 'px');
     tintOutput();
     faultLines = [];
     for (let i = 0; i < faults.length; i += 3) faultLines.push(faults[i]);
@@ -50,17 +48,44 @@ window.varnoskeLines = function (panes) {
   }
 
   // Each output block (linesPerBlock lines, see page.js's showText) carries
-  // the tints of its lines as one gradient of hard stops.
+  // the tints of its lines as one gradient of hard stops. A block whose lines
+  // belong to the same source lines as before keeps its gradient; a block the
+  // browser does not lay out now (out of view, see .long in page.css) gets
+  // its new one when it comes near the view.
+  const laidOut = new WeakSet(); // blocks of a long output that the browser renders now
   function tintOutput() {
     const blocks = output.children;
+    const long = output.classList.contains('long');
     for (let b = 0; b < blocks.length; ++b) {
-      const first = b * linesPerBlock + 1;
-      const tints = tintsOn ? blockGradient(first, Math.min(outputCount, first + linesPerBlock - 1)) : 'none';
-      if (blockTints.get(blocks[b]) !== tints) {
-        blocks[b].style.setProperty('--tints', tints);
-        blockTints.set(blocks[b], tints);
-      }
+      if (!long || laidOut.has(blocks[b])) tintBlock(blocks[b], b);
     }
+  }
+
+  function tintBlock(block, b) {
+    const first = b * linesPerBlock + 1;
+    const last = Math.min(outputCount, first + linesPerBlock - 1);
+    const owners = sourceOf.subarray(first, last + 1);
+    const before = blockTints.get(block);
+    if (before !== undefined && sameOwners(before, owners)) return;
+    block.style.setProperty('--tints', blockGradient(first, last));
+    blockTints.set(block, owners.slice());
+  }
+
+  output.addEventListener('contentvisibilityautostatechange', (event) => {
+    const block = event.target;
+    if (block.parentNode !== output) return;
+    if (event.skipped) {
+      laidOut.delete(block);
+      return;
+    }
+    laidOut.add(block);
+    tintBlock(block, Array.prototype.indexOf.call(output.children, block));
+  });
+
+  function sameOwners(a, b) {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
   }
 
   function blockGradient(first, last) {
@@ -78,7 +103,14 @@ window.varnoskeLines = function (panes) {
 
   // The faulty lines' numbers in both gutters, the meaning as their title;
   // the lines cut for their length too, as warnings.
+  let markedKey = '';
   function markGutters(faults, warnings, describeFault) {
+    const where = (line) => line + ':' + outputLinesOf(line).join(':');
+    const key = [];
+    for (let i = 0; i < faults.length; i += 3) key.push(where(faults[i]) + ':' + faults[i + 2]);
+    for (const warning of warnings) key.push(where(warning.line) + ':' + warning.text);
+    if (key.join(' ') === markedKey) return;
+    markedKey = key.join(' ');
     const sourceSide = document.createDocumentFragment();
     const outputSide = document.createDocumentFragment();
     const mark = (side, kind, first, count, title) => {
@@ -102,7 +134,10 @@ window.varnoskeLines = function (panes) {
 
   // Lighting: the source lines and output lines lit now, shown as a layer
   // under the text and named in data-highlight.
+  let litSource = 0;
   function lightSource(line) {
+    if (line === litSource) return;
+    litSource = line;
     source.style.setProperty('--lit-y', (line - 1) * lineHeight + 'px');
     source.style.setProperty('--lit-h', line > 0 ? lineHeight + 'px' : '0px');
     source.dataset.highlight = line > 0 ? line + '-' + line : '';
@@ -122,7 +157,8 @@ window.varnoskeLines = function (panes) {
       blocks[b].style.setProperty('--lit-y', top * lineHeight + 'px');
       blocks[b].style.setProperty('--lit-h', (bottom - top) * lineHeight + 'px');
     }
-    output.dataset.highlight = first > 0 ? first + '-' + last : '';
+    const named = first > 0 ? first + '-' + last : '';
+    if (output.dataset.highlight !== named) output.dataset.highlight = named;
   }
 
   // A source line and all its output lines; scroll: bring the output lines
@@ -347,7 +383,6 @@ window.varnoskeLines = function (panes) {
     syncGutter,
     // The number of lines the text area shows (one more than its line ends).
     setShownLines(count) { shownLines = count; },
-    tintsOn: () => tintsOn,
     lineMap() {
       const pairs = new Array(sourceLineCount());
       for (let i = 0; i < pairs.length; ++i) pairs[i] = [map[2 * i], map[2 * i + 1]];

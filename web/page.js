@@ -14,7 +14,6 @@
   };
   const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
   const DEBOUNCE_MS = 150;
-  const TINT_LIMIT = Infinity; // source lines up to which the panes are tinted
 
   const $ = (id) => document.getElementById(id);
   const source = $('source');
@@ -191,12 +190,14 @@
     showText(consolePane, consoleText, false);
     requestAnimationFrame(() => { consolePane.scrollTop = consolePane.scrollHeight; });
     showFaults(faults, warnings);
-    pairing.show(map, outputLineCount, faults, warnings, describeFault, TINT_LIMIT);
+    const pairingStarted = performance.now();
+    pairing.show(map, outputLineCount, faults, warnings, describeFault);
+    output.dataset.msLines = (performance.now() - pairingStarted).toFixed(2);
     names.textContent = inputName + ' \u2192 ' + outputName;
     saveButton.textContent = 'Save ' + outputName;
     const ms = performance.now() - started;
     status.textContent = lineCount + ' source lines, ' + errorCount + ' with a fault; translated in ' +
-      ms.toFixed(1) + ' ms.' + (pairing.tintsOn() ? '' : ' Tints are off above ' + TINT_LIMIT + ' source lines.');
+      ms.toFixed(1) + ' ms.';
     output.dataset.ms = ms.toFixed(2);
     output.dataset.run = String(++runs);
   }

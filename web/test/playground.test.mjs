@@ -663,6 +663,7 @@ describe('a large source', () => {
       const output = document.getElementById('output');
       const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
       const translating = [];
+      const pairing = [];
       const painted = [];
       for (let i = 0; i < rounds; ++i) {
         source.value += '\n; change ' + i;
@@ -673,13 +674,33 @@ describe('a large source', () => {
         await nextFrame();
         painted.push(performance.now() - start);
         translating.push(Number(output.dataset.ms));
+        pairing.push(Number(output.dataset.msLines));
+      }
+      // The pointer going down each pane a line at a time: the page's work
+      // for a move, and the time until the next frame is painted.
+      const handling = [];
+      const framed = [];
+      for (const [pane, area] of [['source', 'source-code'], ['output', 'output-scroller']]) {
+        const box = document.getElementById(pane).getBoundingClientRect();
+        for (let line = 1; line <= 20; ++line) {
+          const start = performance.now();
+          document.getElementById(area).dispatchEvent(new MouseEvent('mousemove', {
+            bubbles: true, clientX: box.left + 60, clientY: box.top + 4 + (line - 0.5) * 18 }));
+          handling.push(performance.now() - start);
+          await nextFrame();
+          framed.push(performance.now() - start);
+        }
       }
       const median = (values) => values.sort((a, b) => a - b)[values.length >> 1];
-      return { translating: median(translating), painted: median(painted), lines: source.value.split('\n').length };
+      return { translating: median(translating), pairing: median(pairing), painted: median(painted),
+        handling: median(handling), framed: median(framed), lit: output.dataset.highlight, lines: source.value.split('\n').length };
     }, 9);
     console.log(`timing: 10,000-line source (${bytes.length} bytes, ${faults} faults): translating after a change ` +
-      `${figures.translating.toFixed(1)} ms, until painted ${figures.painted.toFixed(1)} ms (medians of 9)`);
+      `${figures.translating.toFixed(1)} ms (line map, tints and marks ${figures.pairing.toFixed(1)} ms of it), ` +
+      `until painted ${figures.painted.toFixed(1)} ms (medians of 9); pointer moved a line: ` +
+      `${figures.handling.toFixed(2)} ms handling, ${figures.framed.toFixed(1)} ms until the next frame (medians of 40)`);
     assert.ok(figures.lines > 10000);
+    assert.notEqual(figures.lit, '', 'the pointer lit output lines');
     await page.close();
   });
 
@@ -705,6 +726,10 @@ describe('the page', () => {
   test('screenshot with examples/blink.inp', async () => {
     const page = await openPage();
     await page.click('#faults-title'); // no focus ring in the picture
+    // The pointer on the DATA line: it and its three output lines lit.
+    const box = await page.locator('#source').boundingBox();
+    await page.mouse.move(box.x + 120, box.y + 4 + 14.5 * 18);
+    assert.equal(await page.$eval('#output', (output) => output.dataset.highlight), '16-18');
     await page.screenshot({ path: screenshotPath, fullPage: true });
     assert.ok(fs.statSync(screenshotPath).size > 10000);
     await page.close();
