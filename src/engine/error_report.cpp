@@ -24,6 +24,12 @@ std::string_view FaultMeaning(int code) {
   }
 }
 
+namespace {
+
+char indent[LineText::kMax + 1];  // the last caret indent, one character per position before the caret
+
+}  // namespace
+
 void ReportError(FaultCode code) {
   if (ErrorPos != 0) return;
   ErrorLine.Assign(LineWithoutSentinel());
@@ -33,9 +39,9 @@ void ReportError(FaultCode code) {
   EndProgressLine();
   ConsoleWrite(ErrorLine.View());
   ConsoleWriteLineEnd();
-  WriteCaretIndent(SourceLine.View(), Cursor, ConsoleWriteChar);
+  ConsoleWrite(CaretIndent(SourceLine.View(), Cursor));
   ConsoleWrite("^ ");
-  ConsoleWriteInt(code);
+  ConsoleWrite(FaultNumber(code));
   ConsoleWriteLineEnd();
 }
 
@@ -44,11 +50,25 @@ void EndProgressLine() {
   ConsoleAtLineStart = true;
 }
 
-void WriteCaretIndent(std::string_view line, int pos, void (*write)(char)) {
-  for (int i = 1; i < pos; ++i) {
+std::string_view CaretIndent(std::string_view line, int pos) {
+  int n = 0;
+  for (int i = 1; i < pos && n < int(sizeof indent); ++i) {
     char c = std::size_t(i) <= line.size() ? line[std::size_t(i - 1)] : ' ';
-    write(c == kTab ? kTab : ' ');
+    indent[n++] = c == kTab ? kTab : ' ';
   }
+  return std::string_view(indent, std::size_t(n));
+}
+
+std::string_view FaultNumber(int code) {
+  static char digits[12];  // the last number, written from the end
+  int at = int(sizeof digits);
+  unsigned value = code < 0 ? 0u - unsigned(code) : unsigned(code);
+  do {
+    digits[--at] = char('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (code < 0) digits[--at] = '-';
+  return std::string_view(digits + at, sizeof digits - std::size_t(at));
 }
 
 }  // namespace varnoske

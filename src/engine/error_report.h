@@ -32,8 +32,11 @@ void ReportError(FaultCode code);
 // Ends a console line of progress stars, if one is open.
 void EndProgressLine();
 
-// Writes the indent of a caret line that points at position pos of line:
-// TABs stay TABs, anything else becomes a blank.
-void WriteCaretIndent(std::string_view line, int pos, void (*write)(char));
+// The indent of a caret line that points at position pos of line: TABs
+// stay TABs, anything else becomes a blank. The text lasts until the next call.
+std::string_view CaretIndent(std::string_view line, int pos);
+
+// The number of a fault code as text, without an allocation.
+std::string_view FaultNumber(int code);
 
 }  // namespace varnoske

@@ -20,41 +20,16 @@ namespace {
 
 constexpr int kLinesPerStar = 100;
 
-char caretLine[4 * LineText::kMax];  // the caret line of the output, put together before it is written
-int caretLength = 0;                 // characters held in caretLine
-
-void AppendToCaretLine(char c) {
-  if (caretLength < int(sizeof caretLine)) caretLine[caretLength++] = c;
-}
-
-void AppendToCaretLine(std::string_view text) {
-  for (char c : text) AppendToCaretLine(c);
-}
-
-// The digits of a fault code, without a library call that would allocate.
-void AppendCodeToCaretLine(int code) {
-  char digits[12];
-  int n = 0;
-  unsigned value = unsigned(code);
-  do {
-    digits[n++] = char('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) AppendToCaretLine(digits[--n]);
-}
-
 void WriteMarkerLines() {
-  caretLength = 0;
   if (!CopyLine) {
     WriteText(OutFile, "^ ");
     WriteText(OutFile, ErrorLine.View());
     WriteLineEnd(OutFile);
-    AppendToCaretLine("^ ");
+    WriteText(OutFile, "^ ");
   }
-  WriteCaretIndent(ErrorLine.View(), ErrorPos, AppendToCaretLine);
-  AppendToCaretLine("^ ");
-  AppendCodeToCaretLine(ErrorCode);
-  WriteText(OutFile, std::string_view(caretLine, std::size_t(caretLength)));
+  WriteText(OutFile, CaretIndent(ErrorLine.View(), ErrorPos));
+  WriteText(OutFile, "^ ");
+  WriteText(OutFile, FaultNumber(ErrorCode));
   WriteLineEnd(OutFile);
 }
 

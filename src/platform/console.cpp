@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/fatal.h"
 #include "platform/system.h"
@@ -53,7 +54,7 @@ void Write(OutStream& stream, std::string_view text) {
     }
     std::size_t room = std::size_t(kBufferSize - stream.used);
     std::size_t n = text.size() < room ? text.size() : room;
-    for (std::size_t i = 0; i < n; ++i) stream.buffer[stream.used + int(i)] = text[i];
+    std::memcpy(stream.buffer + stream.used, text.data(), n);
     stream.used += int(n);
     text.remove_prefix(n);
   }
