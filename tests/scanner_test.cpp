@@ -93,6 +93,13 @@ TEST_F(ScannerTest, ReadOperand) {
       {"' ' b", true, "' '", 4},
       {"x;y", true, "X", 2},
       {",", true, "", 1},
+      {"'a''b'", true, "'a''B'", 7},  // behind a literal's closing quote a quote opens the next one
+      {"x'y'z", true, "X'y'z", 6},
+      {"'''q", true, "'''q", 5},
+      {"''q", true, "''Q", 4},
+      {"a'", true, "A'", 3},
+      {"abcdefghijklmnopqrstuvwxyz0123456789 z", true, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 37},
+      {"x\ty", false, "X\tY", 4},
   };
   for (const OperandCase& c : cases) {
     SCOPED_TRACE(c.text);

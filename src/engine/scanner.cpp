@@ -88,48 +88,53 @@ void SkipRemainder() {
 namespace {
 
 // Advances Cursor to the end of the operand and, in the same pass, copies it
-// into OperandText with the case rule of ReadOperand.
+// into OperandText with the case rule of ReadOperand. Every character read
+// is copied, so the n-th character of the operand lands in the n-th place of
+// OperandText and one index serves both. Runs of plain characters, nearly
+// all of an operand, go through the tight inner loop; a literal takes the
+// general steps.
 void ScanOperand() {
-  const char* line = SourceLine.chars;
-  const OperandStep* steps = kOperandSteps.of[StopAtBlank ? 1 : 0];
-  char* text = OperandText.chars;
-  int kept = 0;       // characters copied into OperandText
-  bool asIs = false;  // the character after a quote keeps its case
-  int pos = Cursor;
-  if (unsigned(pos) - 1u >= unsigned(SourceLine.len)) {  // beyond the line: an empty operand
+  int start = Cursor;
+  if (unsigned(start) - 1u >= unsigned(SourceLine.len)) {  // beyond the line: an empty operand
     OperandText.len = 0;
     CurrentChar = kCr;
     return;
   }
+  const char* in = SourceLine.chars + start;
+  char* out = OperandText.chars + 1;
+  const OperandStep* steps = kOperandSteps.of[StopAtBlank ? 1 : 0];
+  int n = 0;          // characters read and copied
+  bool asIs = false;  // the character after a quote keeps its case
+  auto copy = [&](char k) {
+    out[n] = asIs ? k : UpCase(k);
+    asIs = !asIs && k == kQuote;
+    ++n;
+  };
   // The sentinel stops the scan: no step passes over it.
   for (;;) {
-    const char c = line[pos];
-    const OperandStep step = steps[static_cast<unsigned char>(c)];
-    if (step == kPass) {  // no quote, so the next character is upper-cased again
-      text[++kept] = asIs ? c : UpCaseFast(c);
+    char c = in[n];
+    OperandStep step = steps[static_cast<unsigned char>(c)];
+    if (asIs && step == kPass) {  // the character behind a literal's quote
+      out[n++] = c;
       asIs = false;
-      ++pos;
-    } else if (step == kLiteral) {  // the quote, the literal's character and its closing quote
-      auto copy = [&](char k) {
-        text[++kept] = asIs ? k : UpCase(k);
-        asIs = !asIs && k == kQuote;
-      };
-      copy(c);
-      ++pos;
-      if (LineChar(pos) == kCr) break;  // a quote right before the line end ends the operand
-      copy(line[pos]);
-      ++pos;
-      if (LineChar(pos) == kQuote) {
-        copy(kQuote);
-        ++pos;
-      }
-    } else {
-      break;
+      c = in[n];
+      step = steps[static_cast<unsigned char>(c)];
     }
+    while (step == kPass) {
+      out[n++] = UpCaseFast(c);
+      c = in[n];
+      step = steps[static_cast<unsigned char>(c)];
+    }
+    if (step == kStop) break;
+    // the quote, the literal's character and its closing quote
+    copy(c);
+    if (LineChar(start + n) == kCr) break;  // a quote right before the line end ends the operand
+    copy(in[n]);
+    if (LineChar(start + n) == kQuote) copy(kQuote);
   }
-  OperandText.len = kept;
-  Cursor = pos;
-  CurrentChar = LineChar(pos);
+  OperandText.len = n;
+  Cursor = start + n;
+  CurrentChar = LineChar(start + n);
 }
 
 }  // namespace
