@@ -160,7 +160,7 @@ int ScanNumber(const LineText& text, int s, int& radixClass) {
   for (;; ++p) {
     const char ch = Peek(text, p);
     if (!IsHexDigit(ch)) break;
-    const bool suffixPossible = !IsSuffixFollower(Peek(text, p + 1));
+    const bool suffixPossible = !IsSuffixFollower(text[p + 1]);  // p is in the text: at most the sentinel
     if (ch == 'B' && radixClass == kBinary && suffixPossible) break;
     if (ch == 'D' && radixClass <= kDecimal && suffixPossible) break;
     radixClass = RadixClassOf(DigitValue(ch), radixClass);
@@ -229,10 +229,9 @@ int TranslateLiteral(LineText& text, int s) {
 // in key the packed upper-case form of the word, or 0 when it is longer than
 // any operator name, as none can match it then.
 int CollectWord(const LineText& text, int s, std::uint64_t& key) {
-  const int length = text.Length();
   const char* chars = text.chars;
   int p = s;
-  while (p <= length && IsIdentCharFast(chars[p])) ++p;
+  while (IsIdentCharFast(chars[p])) ++p;  // the sentinel behind the text stops the scan
   key = 0;
   if (std::size_t(p - s) > kLongestOperator) return p;
   char word[kLongestOperator];
@@ -292,14 +291,44 @@ int TranslateLocationCounter(LineText& text, int s) {
 
 // --- Main loop -----------------------------------------------------------
 
+// What the first character of a token makes of it.
+enum TokenStart : unsigned char {
+  kOtherStart,     // anything else: a radix prefix when a quote follows
+  kDigitStart,     // a number
+  kQuoteStart,     // a character literal
+  kLetterStart,    // a word when a word character follows
+  kAsteriskStart,  // the location counter or a multiplication sign
+};
+
+// TokenStart for every byte value: one lookup in place of a chain of tests.
+constexpr auto kTokenStarts = [] {
+  struct Table {
+    TokenStart of[256];
+  } table{};
+  for (int i = 0; i < 256; ++i) {
+    const char c = char(i);
+    table.of[i] = IsDecimalDigit(c) ? kDigitStart
+                  : c == kQuote     ? kQuoteStart
+                  : IsUpperLetter(c) ? kLetterStart
+                  : c == kAsterisk  ? kAsteriskStart
+                                    : kOtherStart;
+  }
+  return table;
+}();
+
 // Translates the token that starts at s; returns where the next one starts.
 int TranslateToken(LineText& text, int s) {
   const char ch = text[s];
-  const char next = Peek(text, s + 1);
-  if (IsDecimalDigit(ch)) return TranslateNumber(text, s);
-  if (ch == kQuote) return TranslateLiteral(text, s);
-  if (IsUpperLetter(ch) && IsUpperWordChar(next)) return TranslateWord(text, s);
-  if (ch == kAsterisk) return TranslateLocationCounter(text, s);
+  const char next = text[s + 1];  // s is in the text: at most the sentinel
+  switch (kTokenStarts.of[static_cast<unsigned char>(ch)]) {
+    case kDigitStart: return TranslateNumber(text, s);
+    case kQuoteStart: return TranslateLiteral(text, s);
+    case kLetterStart:
+      if (IsUpperWordChar(next)) return TranslateWord(text, s);
+      break;
+    case kAsteriskStart: return TranslateLocationCounter(text, s);
+    case kOtherStart: break;
+  }
   if (next == kQuote) return TranslatePrefixedNumber(text, s);
   return s + 1;
 }
