@@ -14,29 +14,39 @@ namespace varnoske {
 
 // Moves count characters from from to to, which may overlap; nothing when
 // count is 0, so an empty view's null pointer is never passed on. Most texts
-// moved are a few characters long: those are read whole into registers, then
-// written, which costs less than a library call; both reads come before any
-// write, so an overlap does no harm.
+// moved are a few characters long, and the rest of a line moved by a splice
+// seldom more than 32: those are read whole into registers, then written,
+// which costs less than a library call; all reads come before any write, so
+// an overlap does no harm. The sizes are told apart shortest first, as they
+// come most often.
 inline void MoveChars(char* to, const char* from, int count) {
   if (count <= 0) return;
   const std::size_t n = std::size_t(count);
-  if (n >= 8 && n <= 16) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4 && n < 8) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else if (n < 4) {
-    const char first = from[0], middle = from[n / 2], last = from[n - 1];
-    to[0] = first;
-    to[n / 2] = middle;
-    to[n - 1] = last;
+  if (n <= 16) {
+    if (n >= 8) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + n - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+      std::uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + n - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + n - 4, &tail, 4);
+    } else {
+      const char first = from[0], middle = from[n / 2], last = from[n - 1];
+      to[0] = first;
+      to[n / 2] = middle;
+      to[n - 1] = last;
+    }
+  } else if (n <= 32) {
+    std::uint64_t head[2], tail[2];
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + n - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + n - 16, tail, 16);
   } else {
     std::memmove(to, from, n);
   }
