@@ -59,6 +59,9 @@ TEST_F(ScannerTest, ReadIdent) {
       {"?X", "", 1, 1, '?'},
       {"r_1?x", "R_1?X", 1, 6, kCr},
       {forty.c_str(), "QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ", 1, 41, kCr},
+      {"abcdefghijklmnopqrstuvwxyz012345 x", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1, 33, ' '},
+      {"abcdefghijklmnopqrstuvwxyz0123456,x", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1, 34, ','},
+      {"a", "A", 1, 2, kCr},
   };
   for (const IdentCase& c : cases) {
     SCOPED_TRACE(c.line);

@@ -57,15 +57,21 @@ bool PassLiteral() {
 
 void ReadIdent() {
   const int start = Cursor;
-  int pos = start;
-  if (IsIdentStart(LineChar(pos))) {
-    do ++pos;  // the sentinel is no identifier character: the scan stops there at the latest
-    while (IsIdentCharFast(SourceLine.chars[pos]));
+  int n = 0;  // characters of the identifier
+  if (IsIdentStart(LineChar(start))) {
+    // Read and copied into Ident in one pass; the sentinel is no identifier
+    // character: the scan stops there at the latest.
+    const char* from = SourceLine.chars + start;
+    char* to = Ident.chars + 1;
+    char c = from[0];
+    do {
+      to[n] = UpCaseFast(c);
+      c = from[++n];
+    } while (n < Ident.kMax && IsIdentCharFast(c));
+    while (IsIdentCharFast(c)) c = from[++n];  // characters beyond the 32nd are stepped over
   }
-  // Only now is Ident filled: its characters beyond the 32nd are stepped over.
-  const int kept = pos - start < Ident.kMax ? pos - start : Ident.kMax;
-  for (int i = 1; i <= kept; ++i) Ident.chars[i] = UpCaseFast(SourceLine.chars[start + i - 1]);
-  Ident.len = kept;
+  const int pos = start + n;
+  Ident.len = n < Ident.kMax ? n : Ident.kMax;
   CurrentChar = LineChar(pos);  // no letter, so upper case already
   Cursor = pos;
   IdentStart = start;
