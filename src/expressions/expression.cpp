@@ -234,9 +234,10 @@ int CollectWord(const LineText& text, int s, std::uint64_t& key) {
   while (IsIdentCharFast(chars[p])) ++p;  // the sentinel behind the text stops the scan
   key = 0;
   if (std::size_t(p - s) > kLongestOperator) return p;
-  char word[kLongestOperator];
-  for (int i = s; i < p; ++i) word[i - s] = UpCase(chars[i]);
-  key = PackedName(std::string_view(word, std::size_t(p - s)));
+  // PackedName of the upper-case word, put together as the characters are read.
+  std::uint64_t packed = std::uint64_t(p - s) << 56;
+  for (int i = s; i < p; ++i) packed |= std::uint64_t(static_cast<unsigned char>(UpCaseFast(chars[i]))) << (8 * (i - s));
+  key = packed;
   return p;
 }
 
