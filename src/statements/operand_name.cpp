@@ -42,7 +42,7 @@ constexpr OperandPrefix kOperandPrefixes[] = {
 void TranslateOperandName(LineText& text) {
   if (text.Empty()) return;
   if (std::size_t(text.Length()) <= kLongestPackedName) {
-    if (const OperandName* row = kOperandNameIndex.Find(PackedName(text.View()))) {
+    if (const OperandName* row = kOperandNameIndex.Find(PackedChars(text.chars + 1, std::size_t(text.Length())))) {
       text.Assign(row->result);
       return;
     }

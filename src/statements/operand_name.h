@@ -7,6 +7,8 @@ namespace varnoske {
 
 // Rewrites one operand in place into its CALM form: a register or memory
 // name from the table, "#" or "%" in front of an expression, or an expression.
+// The first eight characters of text's buffer are read whole (PackedChars):
+// they must have been set, as in the scanner's texts, which start out zeroed.
 void TranslateOperandName(LineText& text);
 
 }  // namespace varnoske
