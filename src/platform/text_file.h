@@ -68,7 +68,8 @@ void CreateTextOutputInMemory(TextOutput& file, std::string& sink);
 void WriteTextInPieces(TextOutput& file, std::string_view text);
 inline void WriteText(TextOutput& file, std::string_view text) {
   if (file.memory == nullptr && text.size() <= sizeof file.block - file.used) {
-    if (!text.empty()) std::memcpy(file.block + file.used, text.data(), text.size());
+    // Lines are short: MoveChars moves up to 32 characters without a library call.
+    MoveChars(reinterpret_cast<char*>(file.block + file.used), text.data(), int(text.size()));
     file.used += text.size();
   } else {
     WriteTextInPieces(file, text);
