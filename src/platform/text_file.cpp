@@ -55,8 +55,8 @@ std::size_t CopyLineText(const unsigned char* from, std::size_t count, char* to,
     const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n));
     if (n + 16 <= room) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), w);
-    } else if (n < room) {
-      std::memcpy(to + n, from + n, room - n);
+    } else {
+      for (std::size_t k = n; k < room; ++k) to[k] = char(from[k]);  // the last few of a long line, seldom
     }
     const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, cr), _mm_cmpeq_epi8(w, lf)),
                                       _mm_cmpeq_epi8(w, ctrlZ));
@@ -69,8 +69,8 @@ std::size_t CopyLineText(const unsigned char* from, std::size_t count, char* to,
       std::memcpy(&w, from + n, 8);
       if (n + 8 <= room) {
         std::memcpy(to + n, &w, 8);
-      } else if (n < room) {
-        std::memcpy(to + n, &w, room - n);
+      } else {
+        for (std::size_t k = n; k < room; ++k) to[k] = char(from[k]);  // the last few of a long line, seldom
       }
       if (const std::uint64_t ends = TextEnds(w)) return n + std::size_t(std::countr_zero(ends) / 8);
     }
