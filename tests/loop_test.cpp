@@ -65,10 +65,16 @@ TEST_F(LoopTest, LineEnds) {
       {"\x1a", "", 0},
       {std::string("; \0\xff x", 6), std::string("; \0\xff x\r\n", 8), 1},
   };
+  // Each source once as it is and once with a Ctrl-Z and more bytes than a
+  // line keeps behind it, which are never read: the reader takes another way
+  // when the line and its end lie well inside what it holds.
+  const std::string unread = "\x1a" + std::string(300, 'u');
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.source);
-    EXPECT_EQ(Translate(c.source), kHeader + c.output);
-    EXPECT_EQ(LineCount, c.lines);
+    for (const std::string& behind : {std::string(), unread}) {
+      SCOPED_TRACE(c.source + behind);
+      EXPECT_EQ(Translate(c.source + behind), kHeader + c.output);
+      EXPECT_EQ(LineCount, c.lines);
+    }
   }
 }
 
@@ -77,10 +83,13 @@ TEST_F(LoopTest, LinesAreCutTo254CharactersWithAWarning) {
   EXPECT_EQ(Translate(l254 + "\r\n"), kHeader + l254 + "\r\n");
   EXPECT_EQ(diagnostics, "");
   EXPECT_EQ(Translate(l254 + "y\r\n"), kHeader + l254 + "\r\n");
+  EXPECT_EQ(Translate(l254 + "\r\n" + l254 + "yz\n\x1a" + std::string(300, 'u')),
+            kHeader + l254 + "\r\n" + l254 + "\r\n");  // more held behind the line
   EXPECT_EQ(Translate(";next\n" + l254 + std::string(46, 'z') + "\n;next\n"),
             kHeader + ";next\r\n" + l254 + "\r\n;next\r\n");
   EXPECT_EQ(diagnostics,
             ConsoleText("memory:1: warning: line longer than 254 characters; 1 characters dropped\n"
+                        "memory:2: warning: line longer than 254 characters; 2 characters dropped\n"
                         "memory:2: warning: line longer than 254 characters; 46 characters dropped\n"));
 }
 

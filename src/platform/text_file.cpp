@@ -134,6 +134,25 @@ void OpenTextInputInMemory(TextInput& file, std::string_view bytes) {
 bool AtEndOfTextRead(TextInput& file) { return !HaveByte(file) || file.data[file.pos] == kCtrlZ; }
 
 void ReadTextLine(TextInput& file, LineText& line) {
+  // Nearly always the block holds more than a whole line can keep, and the
+  // line ends inside that: then neither the block's end nor the buffer's
+  // room needs a look while the line is copied, and the byte behind a CR is
+  // in the block.
+  constexpr std::size_t kKept = std::size_t(LineText::kMax);
+  if (file.end - file.pos > kKept) {
+    const unsigned char* from = file.data + file.pos;
+    const std::size_t n = CopyLineText(from, kKept, line.chars + 1, kKept);
+    if (n < kKept) {
+      line.len = int(n);
+      file.lineLength = (long long)n;
+      if (from[n] == kCtrlZ) {  // the Ctrl-Z stays: the input is at its end
+        file.pos += n;
+      } else {  // over the CR or the LF, and over an LF behind a CR
+        file.pos += n + 1 + (from[n] == kCr && from[n + 1] == kLf ? 1 : 0);
+      }
+      return;
+    }
+  }
   line.Clear();
   file.lineLength = 0;
   while (HaveByte(file)) {
