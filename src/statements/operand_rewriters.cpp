@@ -48,7 +48,7 @@ void RewriteJumpTarget(std::string_view prefix) {
   int start = Cursor;
   ReadOperand();
   TranslateExpression(OperandText);
-  OperandText.Insert(1, prefix);  // the same cut as the prefix followed by the target
+  if (!prefix.empty()) OperandText.Insert(1, prefix);  // the same cut as the prefix followed by the target
   SpliceOperand(start, OperandText.View());
 }
 
