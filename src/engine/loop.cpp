@@ -1,5 +1,7 @@
 #include "engine/loop.h"
 
+#include <string_view>
+
 #include "engine/error_report.h"
 #include "engine/scanner.h"
 #include "engine/statement_head.h"
@@ -33,14 +35,22 @@ void WriteMarkerLines() {
   WriteLineEnd(OutFile);
 }
 
-// A line longer than the buffer holds loses its end, but not without a word:
-// one line on standard error in the form editors and build tools jump to.
-void WarnOfLongLine() {
-  if (InFile.lineLength <= kLongestLine) return;
+// Starts a line on standard error about the current source line, in the form
+// editors and build tools jump to: "NAME:LINE: KIND: ".
+void StartDiagnostic(std::string_view kind) {
   DiagnosticWrite(InFile.name);
   DiagnosticWrite(":");
   DiagnosticWriteInt(LineCount);
-  DiagnosticWrite(": warning: line longer than ");
+  DiagnosticWrite(": ");
+  DiagnosticWrite(kind);
+  DiagnosticWrite(": ");
+}
+
+// A line longer than the buffer holds loses its end, but not without a word.
+void WarnOfLongLine() {
+  if (InFile.lineLength <= kLongestLine) return;
+  StartDiagnostic("warning");
+  DiagnosticWrite("line longer than ");
   DiagnosticWriteInt(kLongestLine);
   DiagnosticWrite(" characters; ");
   DiagnosticWriteInt(InFile.lineLength - kLongestLine);
@@ -48,18 +58,15 @@ void WarnOfLongLine() {
   DiagnosticWriteLineEnd();
 }
 
-// The line's fault once more on standard error, in the same form:
-// "NAME:LINE: error: MEANING (error CODE)". Nothing reaches the console
-// between the report and the end of the line, so it follows the report. No
-// column: the caret's column counts in the rewritten line, not in the source.
+// The line's fault once more: "NAME:LINE: error: MEANING (error CODE)".
+// Nothing reaches the console between the report and the end of the line,
+// so it follows the report. No column: the caret's column counts in the
+// rewritten line, not in the source.
 void WriteErrorLine() {
-  DiagnosticWrite(InFile.name);
-  DiagnosticWrite(":");
-  DiagnosticWriteInt(LineCount);
-  DiagnosticWrite(": error: ");
+  StartDiagnostic("error");
   DiagnosticWrite(FaultMeaning(ErrorCode));
   DiagnosticWrite(" (error ");
-  DiagnosticWriteInt(ErrorCode);
+  DiagnosticWrite(FaultNumber(ErrorCode));
   DiagnosticWrite(")");
   DiagnosticWriteLineEnd();
 }

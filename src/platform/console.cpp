@@ -138,7 +138,7 @@ void DiagnosticWriteInt(long long value) { WriteInt(diagnostics, value); }
 
 void DiagnosticWriteLineEnd() {
   Write(diagnostics, SystemLineEnd());
-  if (errorsBesideConsole && *console.capture == nullptr) ConsoleFlush();
+  if (errorsBesideConsole) ConsoleFlush();
   WriteHeld(diagnostics);
 }
 
