@@ -2,6 +2,7 @@
 // Assignment, appending and insertion keep the first Max characters and drop
 // the rest; inserting just after the last character appends. One slot beyond
 // Max is kept free so that a scan may park a sentinel after a full text.
+// Whatever a short string drops is not lost without a trace: TextCut says so.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,12 @@
 #include "characters.h"
 
 namespace varnoske {
+
+// Raised whenever a short string drops characters to stay within its
+// capacity (assigned, appended or inserted text pushed past it); never
+// lowered here. Whoever must know whether text was lost lowers it first and
+// looks afterwards: the translation loop does so for every line.
+inline bool TextCut = false;
 
 // Moves count characters from from to to, which may overlap; nothing when
 // count is 0, so an empty view's null pointer is never passed on. Most texts
@@ -82,6 +89,7 @@ struct ShortString {
 
   void Assign(std::string_view text) {
     len = text.size() < std::size_t(Max) ? int(text.size()) : Max;
+    if (text.size() > std::size_t(Max)) TextCut = true;
     MoveChars(chars + 1, text.data(), len);  // an empty view may hold no pointer: nothing is moved
   }
 
@@ -94,7 +102,10 @@ struct ShortString {
     }
   }
   void Append(char c) {
-    if (len < Max) chars[++len] = c;
+    if (len < Max)
+      chars[++len] = c;
+    else
+      TextCut = true;
   }
 
   // Inserts text before position pos (1..len + 1); the result is cut to Max.
@@ -104,11 +115,16 @@ struct ShortString {
   void Delete(int pos, int count) { Replace(pos, count, {}); }
 
   // Replaces count characters from pos on (a count past the end stops there)
-  // by text, in one move of what follows; the result is cut to Max.
+  // by text, in one move of what follows; the result is cut to Max. Text
+  // for a place beyond the end goes nowhere, and is cut as well.
   void Replace(int pos, int count, std::string_view text) {
-    if (pos < 1 || pos > len + 1) return;
+    if (pos < 1 || pos > len + 1) {
+      if (!text.empty()) TextCut = true;
+      return;
+    }
     if (count < 0) count = 0;
     if (count > len - pos + 1) count = len - pos + 1;
+    if (std::size_t(len - count) + text.size() > std::size_t(Max)) TextCut = true;
     int room = Max - (pos - 1);
     int added = text.size() < std::size_t(room) ? int(text.size()) : room;
     int kept = len - (pos - 1) - count;  // characters behind the replaced ones

@@ -58,6 +58,16 @@ void WarnOfLongLine() {
   DiagnosticWriteLineEnd();
 }
 
+// A line whose translation grew past what a line or an operand text holds
+// is cut, but not without a word either: once, whichever limit cut it.
+void WarnOfCutLine() {
+  StartDiagnostic("warning");
+  DiagnosticWrite("translated line longer than ");
+  DiagnosticWriteInt(kLongestLine);
+  DiagnosticWrite(" characters; its end was dropped");
+  DiagnosticWriteLineEnd();
+}
+
 // The line's fault once more: "NAME:LINE: error: MEANING (error CODE)".
 // Nothing reaches the console between the report and the end of the line,
 // so it follows the report. No column: the caret's column counts in the
@@ -104,6 +114,7 @@ void TranslateSource() {
       ConsoleWriteLineEnd();
     }
     CloseSourceLine();
+    TextCut = false;  // raised by any text the translation of the line cuts
     const long long firstOutputLine = OutFile.lineEnds + 1;
     Cursor = 1;
     ++LineCount;
@@ -122,6 +133,7 @@ void TranslateSource() {
       WriteErrorLine();
       if (FaultListener != nullptr) FaultListener(LineCount, ErrorPos, ErrorCode);
     }
+    if (TextCut) WarnOfCutLine();
     if (LineListener != nullptr) LineListener(LineCount, firstOutputLine, OutFile.lineEnds + 1 - firstOutputLine);
   }
 }
