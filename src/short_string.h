@@ -124,11 +124,14 @@ struct ShortString {
     }
     if (count < 0) count = 0;
     if (count > len - pos + 1) count = len - pos + 1;
-    if (std::size_t(len - count) + text.size() > std::size_t(Max)) TextCut = true;
     int room = Max - (pos - 1);
     int added = text.size() < std::size_t(room) ? int(text.size()) : room;
+    if (std::size_t(added) < text.size()) TextCut = true;
     int kept = len - (pos - 1) - count;  // characters behind the replaced ones
-    if (kept > room - added) kept = room - added;
+    if (kept > room - added) {
+      kept = room - added;
+      TextCut = true;
+    }
     if (added != count) MoveChars(chars + pos + added, chars + pos + count, kept);
     MoveChars(chars + pos, text.data(), added);  // Delete passes no pointer: nothing is moved
     len = (pos - 1) + added + kept;

@@ -93,6 +93,67 @@ TEST_F(LoopTest, LinesAreCutTo254CharactersWithAWarning) {
                         "memory:2: warning: line longer than 254 characters; 46 characters dropped\n"));
 }
 
+std::string Repeat(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
+std::string CutWarning(int line) {
+  return "memory:" + std::to_string(line) + ": warning: translated line longer than 254 characters; its end was dropped\n";
+}
+
+// A line whose translation grows past the line's 254 characters, or an
+// operand text or an expression past its 255, is still cut as before, and
+// said so once, at the end of the line: after its error line, and after the
+// warning of a line that was too long as read.
+TEST_F(LoopTest, ALineCutByItsTranslationIsWarnedOfOnce) {
+  // "\tORG\t" and names and "+1FH" come out as "\t.LOC\t", the names and "+16'1F": n characters.
+  auto orgOf = [](int n) { return "\tORG\t" + std::string(std::size_t(n - 12), 'A') + "+1FH"; };
+  auto locOf = [](int n) { return "\t.LOC\t" + std::string(std::size_t(n - 12), 'A') + "+16'1F"; };
+  const std::string numbers = "1FH" + Repeat("+1FH", 60);      // 243 characters; 365 translated
+  const std::string grown = "16'1F" + Repeat("+16'1F", 60);
+  const std::string first = "#1FH" + Repeat("+1FH", 40);       // 164 characters; 246 translated
+  const std::string second = "#1FH" + Repeat("+1FH", 15);      // 64; 96 translated, 343 joined
+  const std::string longLine = "\tORG\t1FH ;" + std::string(300, 'c');
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string output;       // after the header
+    std::string diagnostics;  // standard error
+    bool echo;
+  } cases[] = {
+      {"exactly 254 characters: no warning", orgOf(254) + "\r\n", locOf(254) + "\r\n", "", false},
+      {"255: cut to 254, with the warning", orgOf(255) + "\r\n", locOf(255).substr(0, 254) + "\r\n",
+       CutWarning(1), false},
+      {"each line on its own: the warning is not carried over",
+       orgOf(255) + "\r\n\tNOP\r\n" + orgOf(254) + "\r\n" + orgOf(256) + "\r\n",
+       locOf(255).substr(0, 254) + "\r\n\tNOP\r\n" + locOf(254) + "\r\n" + locOf(256).substr(0, 254) + "\r\n",
+       CutWarning(1) + CutWarning(4), false},
+      {"an expression cut at 255, then the line at 254: one warning", "X\tEQU\t" + numbers + "\r\n",
+       ("X\t=\t" + grown).substr(0, 254) + "\r\n", CutWarning(1), false},
+      {"two operands joined past 255: one warning", "\tST\t" + first + "," + second + "\r\n",
+       ("\tMOVE\t#16'1F" + Repeat("+16'1F", 40) + ",#16'1F" + Repeat("+16'1F", 15)).substr(0, 254) + "\r\n",
+       CutWarning(1), false},
+      {"too long as read and grown: the long line's warning first", longLine + "\r\n",
+       ("\t.LOC\t16'1F ;" + std::string(300, 'c')).substr(0, 254) + "\r\n",
+       "memory:1: warning: line longer than 254 characters; 56 characters dropped\n" + CutWarning(1), false},
+      {"the same with /D", longLine + "\r\n", ("\t.LOC\t16'1F ;" + std::string(300, 'c')).substr(0, 254) + "\r\n",
+       "memory:1: warning: line longer than 254 characters; 56 characters dropped\n" + CutWarning(1), true},
+      {"a fault: its error line first", "\tLD\t" + first + Repeat("+1FH", 20) + " B\r\n",
+       ("\tMOVE\tB,#16'1F" + Repeat("+16'1F", 60)).substr(0, 254) + "\r\n\t    \t" + std::string(245, ' ') + "^ 42\r\n",
+       "memory:1: error: comma missing between the two operands (error 42)\n" + CutWarning(1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    diagnostics.clear();
+    ResetRun();
+    EchoLines = c.echo;
+    EXPECT_EQ(Translate(c.source), kHeader + c.output);
+    EXPECT_EQ(diagnostics, ConsoleText(c.diagnostics));
+  }
+}
+
 TEST_F(LoopTest, EchoShowsTheLineAsRead) {
   EchoLines = true;
   const std::string l300 = ";" + std::string(299, 'e');

@@ -107,6 +107,7 @@ void TranslateSource() {
   WriteText(OutFile, "\t.PROC\tTLCS42");
   WriteLineEnd(OutFile);
   StopAtBlank = true;
+  TextCut = false;  // raised by any text the translation of a line cuts; lowered after each such line
   while (!AtEndOfText(InFile)) {
     ReadTextLine(InFile, SourceLine);
     if (EchoLines) {
@@ -114,7 +115,6 @@ void TranslateSource() {
       ConsoleWriteLineEnd();
     }
     CloseSourceLine();
-    TextCut = false;  // raised by any text the translation of the line cuts
     const long long firstOutputLine = OutFile.lineEnds + 1;
     Cursor = 1;
     ++LineCount;
@@ -133,7 +133,10 @@ void TranslateSource() {
       WriteErrorLine();
       if (FaultListener != nullptr) FaultListener(LineCount, ErrorPos, ErrorCode);
     }
-    if (TextCut) WarnOfCutLine();
+    if (TextCut) {
+      WarnOfCutLine();
+      TextCut = false;
+    }
     if (LineListener != nullptr) LineListener(LineCount, firstOutputLine, OutFile.lineEnds + 1 - firstOutputLine);
   }
 }

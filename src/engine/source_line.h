@@ -36,8 +36,10 @@ inline void CloseSourceLine() {
 }
 
 // Replaces count characters of SourceLine at pos by text. The CR sentinel
-// stays the last character: text pushed past kLongestLine characters is dropped.
-void ReplaceInLineCut(int pos, int count, std::string_view text);
+// stays the last character: text pushed past kLongestLine characters is
+// dropped, and TextCut raised. The cut is the rare way, kept out of line so
+// that the common splice stays small enough to be inlined where it is used.
+[[gnu::noinline]] void ReplaceInLineCut(int pos, int count, std::string_view text);
 inline void ReplaceInLine(int pos, int count, std::string_view text) {
   const int added = int(text.size());
   const int len = SourceLine.len;
