@@ -172,11 +172,15 @@ TEST(Expression, UnclosedLiteralGetsItsClosingQuote) {
   ExpectAll(cases);
 }
 
+// Up to the last place nothing is cut; one more, and TextCut says so.
 TEST(Expression, LocationCounterAtTheLengthLimit) {
   const std::string commas252(252, ',');
   const std::string commas253(253, ',');
+  TextCut = false;
   EXPECT_EQ(Translated(commas252 + "*"), commas252 + "APC");
+  EXPECT_FALSE(TextCut);
   EXPECT_EQ(Translated(commas253 + "*"), commas253 + "AP");
+  EXPECT_TRUE(TextCut);
 }
 
 std::string Repeat(std::string_view unit, int times) {
@@ -203,12 +207,19 @@ TEST(Expression, GrowingTextsAreCutAtTheLimit) {
   };
   for (const ExpressionCase& c : cases) {
     SCOPED_TRACE(c.given);
+    TextCut = false;
     EXPECT_EQ(Translated(FullText(c.given)), FullText(c.left));
+    EXPECT_TRUE(TextCut);
   }
-  // the last number is cut behind its prefix, then loses its leading zero
+  // the last number is cut behind its prefix, then loses its leading zero:
+  // shorter than the limit in the end, and still cut
+  TextCut = false;
   EXPECT_EQ(Translated(FullText("0FH,")), Repeat("16'F,", 50) + "16'F");
+  EXPECT_TRUE(TextCut);
+  TextCut = false;
   EXPECT_EQ(Translated(FullText("HIGH X,")),
             Repeat("( X,", 36) + "HIG" + Repeat(") .SR. 8", 13) + ") SH");
+  EXPECT_TRUE(TextCut);
 }
 
 }  // namespace

@@ -27,16 +27,30 @@ TEST(ShortString, InsertAndDelete) {
   EXPECT_EQ(s.View(), "MOVE A,");
 }
 
+// Every change keeps the first Max characters, and one that drops any
+// raises TextCut; one that fits, up to the last place, leaves it down.
 TEST(ShortString, EveryChangeKeepsTheFirstMaxCharacters) {
   ShortString<5> s;
-  s.Assign("ABCDEFG");
-  EXPECT_EQ(s.View(), "ABCDE");
-  s.Insert(2, "xy");
-  EXPECT_EQ(s.View(), "AxyBC");
-  s.Append("Z");
-  EXPECT_EQ(s.View(), "AxyBC");
-  s.Insert(5, "123456");
-  EXPECT_EQ(s.View(), "AxyB1");
+  auto change = [&](auto step, std::string_view left, bool cut) {
+    TextCut = false;
+    step();
+    EXPECT_EQ(s.View(), left);
+    EXPECT_EQ(TextCut, cut) << left;
+  };
+  change([&] { s.Assign("ABCDEFG"); }, "ABCDE", true);
+  change([&] { s.Assign("ABCD"); }, "ABCD", false);
+  change([&] { s.Append('E'); }, "ABCDE", false);
+  change([&] { s.Append('F'); }, "ABCDE", true);
+  change([&] { s.Insert(2, "xy"); }, "AxyBC", true);
+  change([&] { s.Append("Z"); }, "AxyBC", true);
+  change([&] { s.Append(""); }, "AxyBC", false);
+  change([&] { s.Insert(5, "123456"); }, "AxyB1", true);
+  change([&] { s.Replace(2, 2, "pq"); }, "ApqB1", false);
+  change([&] { s.Replace(5, 1, "rs"); }, "ApqBr", true);
+  change([&] { s.Delete(1, 2); }, "qBr", false);
+  change([&] { s.Append("st"); }, "qBrst", false);
+  change([&] { s.Insert(7, "u"); }, "qBrst", true);  // a place beyond the end takes nothing
+  change([&] { s.Truncate(2); }, "qB", false);       // cut on purpose
 }
 
 TEST(ShortString, UpperCaseChangesOnlyAToZ) {

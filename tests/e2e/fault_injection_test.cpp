@@ -166,6 +166,61 @@ TEST(FaultInjection, AnInterruptRemovesTheOutput) {
   }
 }
 
+// An interrupt the caller chose to ignore (trap '' INT, nohup for SIGHUP)
+// stays ignored: it neither stops the run nor removes the output.
+TEST(FaultInjection, AnIgnoredInterruptStaysIgnored) {
+  if (WindowsProgram()) GTEST_SKIP() << "an ignored signal and a named pipe are POSIX fixtures";
+  for (int signal : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("A.INP").c_str(), 0644), 0);
+    RunSetup setup;
+    setup.ignoredSignal = signal;
+    StartedProgram program = StartProgram(dir.Path(), {"a", "b"}, setup);
+    int writer = open(dir.File("A.INP").c_str(), O_WRONLY);  // waits for the program to open it
+    ASSERT_GE(writer, 0);
+    const std::string lines = Repeat("\tNOP\r\n", 150);
+    ASSERT_EQ(write(writer, lines.data(), lines.size()), ssize_t(lines.size()));
+    for (int wait = 0; wait < 2000 && !dir.Exists("B.OUT"); ++wait) usleep(10000);
+    ASSERT_TRUE(dir.Exists("B.OUT"));
+    usleep(200000);
+    kill(program.pid, signal);
+    usleep(200000);
+    EXPECT_TRUE(StillRunning(program));
+    ASSERT_EQ(write(writer, lines.data(), lines.size()), ssize_t(lines.size()));
+    close(writer);
+    RunResult r = FinishProgram(program);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, kBanner + kConfirmed + "***" + Summary(300, 0));
+    EXPECT_EQ(dir.Read("B.OUT"), kHeader + Repeat("\tNOP\r\n", 300));
+  }
+}
+
+// With standard error closed (2>&-), the warnings and error lines have
+// nowhere to go; nothing else is lost: the output, the console and the exit
+// status are those of a run with standard error open.
+TEST(FaultInjection, AClosedStandardErrorLosesNothingElse) {
+  if (WindowsProgram()) GTEST_SKIP() << "a closed standard descriptor is a POSIX fixture";
+  TempDir dir;
+  const std::string source = "\tLD\tA B\r\n;" + std::string(300, 'x') + "\r\nLOOP LD A,1\r\n\tORG\t" +
+                             Repeat("0FFH+", 49) + "\r\n\tNOP\r\n";
+  dir.Write("A.INP", source);
+  RunResult open = RunProgram(dir.Path(), {"a", "b"});
+  ASSERT_EQ(open.exitCode, 0);
+  ASSERT_NE(open.err, "");  // two faults, a line too long, a line cut
+  const std::string output = dir.Read("B.OUT");
+  RunSetup setup;
+  setup.closeStderr = true;
+  RunResult closed = RunProgramWith(dir.Path(), {"a", "b"}, setup);
+  EXPECT_EQ(closed.exitCode, 0);
+  EXPECT_EQ(closed.signal, 0);
+  EXPECT_EQ(closed.out, open.out);
+  EXPECT_EQ(dir.Read("B.OUT"), output);
+  EXPECT_NE(closed.out.find("Source lines / errors: 5 / 2"), std::string::npos);
+}
+
 TEST(FaultInjection, AnUnreadableInput) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser reads any file";
   TempDir dir;

@@ -33,6 +33,10 @@ std::string Warning(const std::string& name, long long line, long long dropped) 
          std::to_string(dropped) + " characters dropped\n";
 }
 
+std::string CutWarning(const std::string& name, long long line) {
+  return name + ":" + std::to_string(line) + ": warning: translated line longer than 254 characters; its end was dropped\n";
+}
+
 // ---- Error lines on standard error -----------------------------------------
 
 struct ErrorLineCase {
@@ -46,6 +50,8 @@ struct ErrorLineCase {
 
 TEST(Reports, EveryCountedFaultHasOneErrorLine) {
   const std::string longLine = "\tLD\tA,@HL" + std::string(300, ',');  // 254 kept; the commas are left over
+  // 246 and 249 characters; each number grows by two characters, or by one
+  const std::string grown = "\tLD\tA,#1FH" + Repeat("+1FH", 59) + "\r\n\tORG\t0FFH" + Repeat("+0FFH", 48) + "\r\n";
   const ErrorLineCase cases[] = {
       {"error 2", {"a", "b"}, "A.INP", "\tEND\t'\r\n", "", ErrorLine("A.INP", 1, 2)},
       {"error 42", {"a", "b"}, "A.INP", "; start\r\n\tLD\tA B\r\n", "", ErrorLine("A.INP", 2, 42)},
@@ -55,8 +61,12 @@ TEST(Reports, EveryCountedFaultHasOneErrorLine) {
       {"/D changes nothing", {"a", "b", "/d"}, "A.INP", "\tNOP\r\nLOOP LD A,1\r\n", "", ErrorLine("A.INP", 2, 46)},
       {"LF line ends", {"a", "b"}, "A.INP", "; a\n\tLD A B\nX 1\n", "",
        ErrorLine("A.INP", 2, 42) + ErrorLine("A.INP", 3, 46)},
-      {"a long faulty line: its warning, then its error", {"a", "b"}, "A.INP", "\tNOP\r\n" + longLine + "\r\n", "",
-       Warning("A.INP", 2, (long long)longLine.size() - 254) + ErrorLine("A.INP", 2, 46)},
+      {"a long faulty line that grows: its warning, its error, then its cut", {"a", "b"}, "A.INP",
+       "\tNOP\r\n" + longLine + "\r\n", "",
+       Warning("A.INP", 2, (long long)longLine.size() - 254) + ErrorLine("A.INP", 2, 46) + CutWarning("A.INP", 2)},
+      {"lines that grow past 254 characters: cut, each with a warning", {"a", "b"}, "A.INP", grown, "",
+       CutWarning("A.INP", 1) + CutWarning("A.INP", 2)},
+      {"the same with /D", {"a", "b", "/d"}, "A.INP", grown, "", CutWarning("A.INP", 1) + CutWarning("A.INP", 2)},
       {"the name as the command line forms it", {"sub/t", "b"}, "SUB/T.INP", "X 1\r\n", "",
        ErrorLine("SUB/T.INP", 1, 46)},
       {"the name as typed at the prompt", {}, "sub/t.INP", "X 1\r\n", "sub/t\nb\n", ErrorLine("sub/t.INP", 1, 46)},
@@ -181,12 +191,40 @@ TEST(Reports, ATerminalSeesTheProgressAtOnce) {
     int writer = open(dir.File("A.INP").c_str(), O_WRONLY);  // waits for the program to open it
     ASSERT_GE(writer, 0);
     ASSERT_EQ(write(writer, c.first.data(), c.first.size()), ssize_t(c.first.size()));
-    EXPECT_TRUE(ReadTerminalUntil(program, c.shown, 20)) << "shown so far: " << program.shown;
+    EXPECT_TRUE(ReadShownUntil(program, c.shown, 20)) << "shown so far: " << program.shown;
     EXPECT_TRUE(StillRunning(program));
     close(writer);
-    EXPECT_TRUE(ReadTerminalUntil(program, "Source lines / errors: ", 20));
+    EXPECT_TRUE(ReadShownUntil(program, "Source lines / errors: ", 20));
     RunResult r = FinishProgram(program);
     EXPECT_EQ(r.exitCode, 0);
+  }
+}
+
+// A prompt reaches the person before the reply is read: on a terminal and
+// on a pipe, with standard input a pipe held open, each prompt must arrive
+// while the program waits for its reply. Held in the console's block, it
+// would arrive only after the reply, and the person would type blind.
+TEST(Reports, APromptArrivesBeforeItsReplyIsRead) {
+  if (WindowsProgram()) GTEST_SKIP() << "a pseudo-terminal and a held-open pipe are fixtures tried on POSIX only";
+  const std::string inputPrompt = "Input filename (.INP):  ";
+  const std::string outputPrompt = "Output filename (.OUT): ";
+  for (StandardOutput output : {StandardOutput::kTerminal, StandardOutput::kStalledPipe}) {
+    SCOPED_TRACE(output == StandardOutput::kTerminal ? "a terminal" : "a pipe");
+    TempDir dir;
+    dir.Write("a.INP", "; x\r\n");
+    RunSetup setup;
+    setup.output = output;
+    setup.holdInput = true;
+    StartedProgram program = StartProgram(dir.Path(), {}, setup);
+    EXPECT_TRUE(ReadShownUntil(program, inputPrompt, 20)) << "shown so far: " << program.shown;
+    EXPECT_TRUE(StillRunning(program));  // waiting for the reply
+    WriteInput(program, "a\n");
+    EXPECT_TRUE(ReadShownUntil(program, inputPrompt + outputPrompt, 20)) << "shown so far: " << program.shown;
+    EXPECT_TRUE(StillRunning(program));
+    WriteInput(program, "b\n");
+    RunResult r = FinishProgram(program);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(dir.Read("b.OUT"), "\t.PROC\tTLCS42\r\n; x\r\n");
   }
 }
 

@@ -126,17 +126,19 @@ void Redirect(int fd, int target) {
 
 // The child's side: descriptors, limits and signals in place, then the program.
 [[noreturn]] void ExecProgram(const std::string& dir, const std::vector<std::string>& words, int in,
-                              int out, int err, long long fileSizeLimit) {
+                              int out, int err, const RunSetup& setup) {
   if (chdir(dir.c_str()) != 0) _exit(127);
   Redirect(in, 0);
   Redirect(out, 1);
   Redirect(err, 2);
-  if (fileSizeLimit >= 0) {
-    struct rlimit limit = {rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+  if (setup.fileSizeLimit >= 0) {
+    struct rlimit limit = {rlim_t(setup.fileSizeLimit), rlim_t(setup.fileSizeLimit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
   }
-  // Whatever the test runner ignores, the program meets interrupts afresh.
+  // Whatever the test runner ignores, the program meets interrupts afresh,
+  // but for the one the setup ignores, as a shell's trap '' or nohup does.
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+  if (setup.ignoredSignal != 0) std::signal(setup.ignoredSignal, SIG_IGN);
   std::vector<std::string> copies(words);
   std::vector<char*> argv;
   for (std::string& w : copies) argv.push_back(w.data());
@@ -194,15 +196,28 @@ std::string ReadFile(const std::string& path) {
 StartedProgram StartProgram(const std::string& dir, const std::vector<std::string>& args,
                             const RunSetup& setup) {
   // Standard input comes from a file, so a large input never blocks.
+  // A held-open input is a pipe whose writing end stays with the tests.
   std::string inPath = dir + "/.stdin";
   if (setup.inputFile.empty()) std::ofstream(inPath, std::ios::binary) << setup.input;
   int in = setup.closeStdin ? -1 : open((setup.inputFile.empty() ? inPath : setup.inputFile).c_str(), O_RDONLY);
+  int writingEnd = -1;
+  if (setup.holdInput) {
+    int ends[2];
+    if (in >= 0) close(in);
+    in = pipe(ends) == 0 ? ends[0] : -1;
+    if (in >= 0) {
+      fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+      writingEnd = ends[1];
+    }
+  }
   int readingEnd = -1;
   int out = OpenStandardOutput(setup.output, dir + "/.stdout", readingEnd);
-  int err = setup.errorsToOutput ? dup(out) : open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = setup.closeStderr     ? -1
+            : setup.errorsToOutput ? dup(out)
+                                   : open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> words = CommandLine(args);
   pid_t pid = fork();
-  if (pid == 0) ExecProgram(dir, words, in, out, err, setup.fileSizeLimit);
+  if (pid == 0) ExecProgram(dir, words, in, out, err, setup);
   for (int fd : {in, out, err})
     if (fd >= 0) close(fd);
   if (setup.inputFile.empty()) unlink(inPath.c_str());
@@ -210,20 +225,31 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
   program.pid = int(pid);
   program.dir = dir;
   (setup.output == StandardOutput::kTerminal ? program.terminal : program.stalledPipe) = readingEnd;
+  program.input = writingEnd;
   return program;
 }
 
-bool ReadTerminalUntil(StartedProgram& program, const std::string& text, int seconds) {
+bool ReadShownUntil(StartedProgram& program, const std::string& text, int seconds) {
+  const int shownAt = program.terminal >= 0 ? program.terminal : program.stalledPipe;
   for (int waited = 0; program.shown.find(text) == std::string::npos; ++waited) {
     if (waited >= seconds * 10) return false;
-    struct pollfd ready = {program.terminal, POLLIN, 0};
+    struct pollfd ready = {shownAt, POLLIN, 0};
     if (poll(&ready, 1, 100) <= 0) continue;
     char buffer[4096];
-    ssize_t n = read(program.terminal, buffer, sizeof buffer);
-    if (n <= 0) return false;  // the program has ended and the terminal with it
+    ssize_t n = read(shownAt, buffer, sizeof buffer);
+    if (n <= 0) return false;  // the program has ended and the terminal or pipe with it
     program.shown.append(buffer, std::size_t(n));
   }
   return true;
+}
+
+void WriteInput(const StartedProgram& program, const std::string& text) {
+  ASSERT_EQ(write(program.input, text.data(), text.size()), ssize_t(text.size()));
+}
+
+void CloseInput(StartedProgram& program) {
+  if (program.input >= 0) close(program.input);
+  program.input = -1;
 }
 
 bool StillRunning(const StartedProgram& program) {
@@ -241,7 +267,8 @@ std::string OutputSoFar(const StartedProgram& program) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-RunResult FinishProgram(const StartedProgram& program) {
+RunResult FinishProgram(StartedProgram& program) {
+  CloseInput(program);  // a program still waiting for a reply meets the end of its input
   RunResult result;
   int status = 0;
   bool ended = false;
@@ -277,7 +304,8 @@ void InterruptProgram(const StartedProgram& program) { kill(pid_t(program.pid), 
 
 RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args,
                          const RunSetup& setup) {
-  return FinishProgram(StartProgram(dir, args, setup));
+  StartedProgram program = StartProgram(dir, args, setup);
+  return FinishProgram(program);
 }
 
 RunResult RunProgram(const std::string& dir, const std::vector<std::string>& args,

@@ -53,6 +53,9 @@ struct RunSetup {
   long long fileSizeLimit = -1;                   // RLIMIT_FSIZE of the program, when not negative
   std::string inputFile = {};                     // a file fed to standard input instead of input
   bool errorsToOutput = false;                    // standard error goes where standard output goes (2>&1)
+  bool closeStderr = false;                       // descriptor 2 closed (2>&-)
+  int ignoredSignal = 0;                          // a signal the caller ignores (trap '' INT, nohup); 0: none
+  bool holdInput = false;                         // standard input a pipe the tests hold open (WriteInput)
 };
 
 // Runs the program in folder dir as the setup says.
@@ -65,15 +68,21 @@ struct StartedProgram {
   std::string dir;        // the folder it runs in, where its standard streams are kept
   int stalledPipe = -1;   // the reading end of a kStalledPipe output, kept open unread
   int terminal = -1;      // the master side of a kTerminal output
-  std::string shown;      // what the terminal has shown so far
+  int input = -1;         // the writing end of a held-open standard input
+  std::string shown;      // what the terminal or the stalled pipe has shown so far
 };
 
 // Starts the program as RunProgramWith does, without waiting for it.
 StartedProgram StartProgram(const std::string& dir, const std::vector<std::string>& args,
                             const RunSetup& setup);
-// Reads a kTerminal output until it has shown text (or seconds pass); true
-// when it has. The terminal shows each line end as CR LF.
-bool ReadTerminalUntil(StartedProgram& program, const std::string& text, int seconds);
+// Reads a kTerminal output, or the reading end of a kStalledPipe, until it
+// has shown text (or seconds pass); true when it has. The terminal shows each
+// line end as CR LF.
+bool ReadShownUntil(StartedProgram& program, const std::string& text, int seconds);
+// Writes text to a held-open standard input.
+void WriteInput(const StartedProgram& program, const std::string& text);
+// Closes a held-open standard input: the program then meets its end.
+void CloseInput(StartedProgram& program);
 // True while the program has not ended.
 bool StillRunning(const StartedProgram& program);
 // Closes the reading end of a kStalledPipe output: the reader goes away.
@@ -81,7 +90,7 @@ void CloseStalledPipe(StartedProgram& program);
 // What the program has written to standard output so far.
 std::string OutputSoFar(const StartedProgram& program);
 // Waits for the program to end and collects what it did.
-RunResult FinishProgram(const StartedProgram& program);
+RunResult FinishProgram(StartedProgram& program);
 // Interrupts the program as Ctrl-C does: SIGINT, which Wine hands to the
 // Windows program as a Ctrl-C.
 void InterruptProgram(const StartedProgram& program);
