@@ -91,6 +91,10 @@ TEST_F(ScannerTest, ReadOperand) {
       {"low x + 1 ; note", false, "LOW X + 1 ", 11},
       {"'a'x", true, "'a'x", 5},
       {"'a'+x", true, "'a'+X", 6},
+      // a literal behind a plain character behind another literal keeps its case
+      {"'a'+'b'", true, "'a'+'b'", 8},
+      {"#'x'+'y'", true, "#'x'+'y'", 9},
+      {"'q'-'r' ", false, "'q'-'r' ", 9},
       {"',',x", true, "','", 4},
       {"'", true, "'", 2},
       {"' ' b", true, "' '", 4},

@@ -35,6 +35,14 @@ TEST(StatementsInProcess, OneLineThroughTheStatementHead) {
       {"\tTESTP", "\tMOVEC,G", "", 0, 0},
       {"LD A B", "MOVE B,A", "", kMissingComma, 8},
       {"LOOP LD A,1", "LOOP LD A,1", "", kLeftOver, 6},
+      // a first word longer than a packed name is no mnemonic
+      {"MAINLOOP1 LD A,B", "MAINLOOP1 LD A,B", "", kLeftOver, 11},
+      {"CALLSSSS 5", "CALLSSSS 5", "", kLeftOver, 10},
+      {"MAINLOOP1:\tLD\tA,B", "MAINLOOP1:\tMOVE\tB,A", "", 0, 0},
+      // a literal behind a plain character behind another literal keeps its case
+      {"\tORG\t'a'+'b'", "\t.LOC\t\"a\"+\"b\"", "", 0, 0},
+      {"\tLD\tA,#'x'+'y'", "\tMOVE\t#\"x\"+\"y\",A", "", 0, 0},
+      {"K\tEQU\t'q'-'r'", "K\t=\t\"q\"-\"r\"", "", 0, 0},
       {"\tEND 'x", "\t.END 'x", "", 0, 0},
       {"\tEND '", "\t.END '", "", kQuoteAtLineEnd, 8},
       {"MSG:\tDATA\t1,'ab',2", "\t.8\t2", "MSG:\t.DATA.8\t1\r\n\t.ASCII\t\"ab\"\r\n", 0, 0},

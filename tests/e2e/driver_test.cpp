@@ -2,6 +2,7 @@
 // exit codes. Each case runs the built program in a fresh folder.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "e2e/run_program.h"
 
@@ -38,12 +40,45 @@ std::string Lines(int count, const std::string& line, const std::string& end = "
 
 struct NamingCase {
   const char* what;
-  std::vector<std::string> args;
+  std::vector<std::string> args;  // {dir} stands for the case's folder
   std::string input;    // typed replies
   std::string source;   // the file the source is stored in
-  std::string console;  // after the banner
+  std::string console;  // after the banner; {DIR} stands for the case's folder upper-cased
   std::string output;   // the file the output must land in
+  std::vector<std::string> others = {};  // files beside them, each holding kOther, left as they are
 };
+
+const std::string kOther = "; another file\r\n";
+
+// Every spelling of name in either case but the first in byte order (all
+// upper case), each followed by tail: the files a name found ignoring case
+// must not be taken from.
+std::vector<std::string> LaterSpellings(const std::string& name, const std::string& tail) {
+  std::vector<std::string> spellings;
+  for (unsigned mask = 1; mask < (1u << name.size()); ++mask) {
+    std::string spelling = name;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (mask & (1u << i)) spelling[i] = char(std::tolower(static_cast<unsigned char>(spelling[i])));
+    spellings.push_back(spelling + tail);
+  }
+  return spellings;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// text with each {dir} replaced by dir, and each {DIR} by dir upper-cased.
+std::string WithFolder(std::string text, const std::string& dir) {
+  std::string upper = dir;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  for (const auto& [mark, folder] : {std::pair{"{dir}", dir}, std::pair{"{DIR}", upper}}) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + folder.size()))
+      text.replace(at, std::string_view(mark).size(), folder);
+  }
+  return text;
+}
 
 TEST(Driver, FileNamesFromTheCommandLineAndThePrompts) {
   const NamingCase cases[] = {
@@ -66,17 +101,34 @@ TEST(Driver, FileNamesFromTheCommandLineAndThePrompts) {
        "B.OUT"},
       {"a backslash separates folders", {"sub\\a", "sub\\b"}, "", "sub/a.inp",
        Confirmed("SUB\\A.INP", "SUB\\B.OUT") + Summary(1, 0), "sub/B.OUT"},
+      {"an absolute name, found ignoring case from the root", {"{dir}/sub/a", "{dir}/sub/b"}, "", "sub/a.inp",
+       Confirmed("{DIR}/SUB/A.INP", "{DIR}/SUB/B.OUT") + Summary(1, 0), "sub/B.OUT"},
+      {"doubled separators", {"sub//a", "sub\\\\b"}, "", "sub/a.inp",
+       Confirmed("SUB//A.INP", "SUB\\\\B.OUT") + Summary(1, 0), "sub/B.OUT"},
+      {"names that differ only in case: the first in byte order", {"abcd", "cd"}, "", "ABCD.inp",
+       Confirmed("ABCD.INP", "CD.OUT") + Summary(1, 0), "Cd.out",
+       Joined(LaterSpellings("ABCD", ".inp"), {"cD.out", "Cd.out"})},
   };
   for (const NamingCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+    // The input taken is written first, the output last: whichever way a
+    // folder lists its entries, one of them is not the first listed.
     dir.Write(c.source, kSource);
-    RunResult r = RunProgram(dir.Path(), c.args, c.input);
+    for (const std::string& other : c.others) dir.Write(other, kOther);
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(WithFolder(arg, dir.Path()));
+    RunResult r = RunProgram(dir.Path(), args, c.input);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(r.out, kBanner + WithFolder(c.console, dir.Path()));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(dir.Read(c.output), kOutput);
+    for (const std::string& other : c.others) {
+      if (other != c.output) {
+        EXPECT_EQ(dir.Read(other), kOther) << other;
+      }
+    }
   }
 }
 
@@ -150,27 +202,80 @@ TEST(Driver, UnixLineEnds) {
   }
 }
 
+// LF line ends as the output writes them, CR LF.
+std::string Crlf(const std::string& text) {
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return crlf;
+}
+
+constexpr std::size_t kBlock = 65536;  // the bytes read from a file, and written to one, at a time
+
 // Lines the buffer cannot hold whole are cut as before, with one warning each
-// on standard error; nothing else changes.
+// on standard error; nothing else changes, also for a last line without a
+// line end that the end of a block read cuts in two.
 TEST(Driver, ALongLineIsCutWithAWarning) {
+  const std::string fill = Lines(655, ";" + std::string(98, 'f'), "\n");  // the line starts 36 bytes before the block's end
   struct Case {
+    const char* what;
+    std::string before;  // the lines in front of it
     std::size_t length;
+    std::string end;     // its line end, if any
+    std::string after;   // the lines behind it
+    long long lines;
     std::string warning;
   } cases[] = {
-      {254, ""},
-      {255, "A.INP:2: warning: line longer than 254 characters; 1 characters dropped\n"},
-      {300, "A.INP:2: warning: line longer than 254 characters; 46 characters dropped\n"},
+      {"254 characters", "\tNOP\n", 254, "\n", "\tNOP\n", 3, ""},
+      {"255", "\tNOP\n", 255, "\n", "\tNOP\n", 3,
+       "A.INP:2: warning: line longer than 254 characters; 1 characters dropped\n"},
+      {"300", "\tNOP\n", 300, "\n", "\tNOP\n", 3,
+       "A.INP:2: warning: line longer than 254 characters; 46 characters dropped\n"},
+      {"the last line, without its end, across the end of a block", fill, 300, "", "", 656,
+       "A.INP:656: warning: line longer than 254 characters; 46 characters dropped\n"},
   };
+  ASSERT_LT(fill.size(), kBlock);
+  ASSERT_GT(fill.size() + 300, kBlock);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string line = ";" + std::string(c.length - 1, 'x');
-    dir.Write("A.INP", "\tNOP\n" + line + "\n\tNOP\n");
+    dir.Write("A.INP", c.before + line + c.end + c.after);
     RunResult r = RunProgram(dir.Path(), {"a", "b"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + Summary(3, 0));
+    EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + std::string(std::size_t(c.lines / 100), '*') +
+                         Summary(c.lines, 0));
     EXPECT_EQ(r.err, c.warning);
-    EXPECT_EQ(dir.Read("B.OUT"), kHeader + "\tNOP\r\n" + line.substr(0, 254) + "\r\n\tNOP\r\n");
+    EXPECT_EQ(dir.Read("B.OUT"), kHeader + Crlf(c.before) + line.substr(0, 254) + "\r\n" + Crlf(c.after));
+  }
+}
+
+// An output a little longer than one block: the block is written out whole
+// and the rest follows, whether a line's text, its line end, or nothing
+// crosses the block's end. (A fault here would otherwise show only in a run
+// of many thousand lines.)
+TEST(Driver, AnOutputAcrossTheEndOfABlock) {
+  struct Case {
+    const char* what;
+    std::size_t first;  // characters of the first line, which sets where the others fall
+    std::size_t crAt;   // where the CR of line 656 falls in the output
+  } cases[] = {
+      {"a line's text across", 40, kBlock + 19},
+      {"its CR at the block's end, its LF in the next", 20, kBlock - 1},
+      {"the block just full", 19, kBlock - 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // the header, the first line, then lines of 100 bytes each in the output
+    const std::string source = ";" + std::string(c.first - 1, 'a') + "\n" + Lines(665, ";" + std::string(97, 'o'), "\n");
+    ASSERT_EQ(kHeader.size() + c.first + 2 + 654 * 100 + 98, c.crAt);
+    TempDir dir;
+    dir.Write("A.INP", source);
+    RunResult r = RunProgram(dir.Path(), {"a", "b"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + "******" + Summary(666, 0));
+    const std::string output = dir.Read("B.OUT");
+    EXPECT_GT(output.size(), kBlock);
+    EXPECT_TRUE(output == kHeader + Crlf(source)) << "the output differs from the source with CR LF line ends";
   }
 }
 
@@ -231,6 +336,9 @@ TEST(Driver, RunsThatEndWithoutTranslating) {
        "Cannot create NODIR/B.OUT\n" + kOutputPrompt},
       {"the output would replace the input", {"a", "a.inp"}, "\n", EEXIST,
        "Cannot create A.INP\n" + kOutputPrompt},
+      {"an input path through a file", {"a.inp/y"}, "", ENOTDIR, "Cannot open A.INP/Y\n" + kInputPrompt},
+      {"an output path through a file", {"a", "a.inp/b"}, "\n", ENOTDIR,
+       "Cannot create A.INP/B\n" + kOutputPrompt},  // the point counts: no extension
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.what);
