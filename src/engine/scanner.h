@@ -11,7 +11,7 @@
 
 namespace varnoske {
 
-extern char CurrentChar;             // character last looked at by IsBlank, AtStatementEnd or ReadIdent
+extern char CurrentChar;             // character last looked at by SkipBlanks, AtStatementEnd or ReadIdent
 extern ShortString<32> Ident;        // identifier last read by ReadIdent, upper case, first 32 characters
 extern int IdentStart;               // Cursor where ReadIdent started
 extern int IdentEnd;                 // Cursor where ReadIdent stopped: just behind the identifier
@@ -22,11 +22,6 @@ extern bool StopAtBlank;             // an operand also ends at a blank or TAB w
 
 // The small tests and steps every statement goes through many times stay
 // here, so that they cost no call.
-
-inline bool IsBlank() {
-  CurrentChar = LineChar(Cursor);
-  return IsBlankChar(CurrentChar);
-}
 
 inline bool AtStatementEnd() {
   CurrentChar = LineChar(Cursor);
