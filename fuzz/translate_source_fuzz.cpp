@@ -109,13 +109,40 @@ void CheckCopiedLines(const Run& run, const std::vector<std::string_view>& sourc
   Check(run.output == output && run.errors == 0, "lines without a statement are copied as read");
 }
 
+constexpr std::string_view kCutWarning = ": warning: translated line longer than 254 characters; its end was dropped\n";
+
+// Every rewrite grows its text at most fourfold (LOW and its closing text),
+// and a mnemonic adds a few characters more: a line of this many characters
+// never grows past the limit.
+constexpr std::size_t kNeverCut = 48;
+
+// The lines standard error says were cut by their translation.
+std::vector<long long> CutLines(const std::string& warnings) {
+  std::vector<long long> lines;
+  constexpr std::string_view kName = "memory:";
+  for (std::size_t at = 0; at < warnings.size();) {
+    std::size_t end = warnings.find('\n', at);
+    if (end == std::string::npos) break;
+    std::string_view row(warnings.data() + at, end + 1 - at);
+    std::size_t colon = row.find(':', kName.size());
+    if (row.substr(0, kName.size()) == kName && colon != std::string_view::npos && row.substr(colon) == kCutWarning)
+      lines.push_back(std::atoll(std::string(row.substr(kName.size(), colon - kName.size())).c_str()));
+    at = end + 1;
+  }
+  return lines;
+}
+
 // Standard error holds, line by line in order, one warning for every line
 // longer than the longest line, saying how many characters were dropped,
-// then one error line for every fault counted, with its meaning.
+// then one error line for every fault counted, with its meaning, then one
+// warning for a line its translation cut. Short lines and lines that are
+// copied as read are never cut.
 void CheckDiagnostics(const Run& run, const std::vector<std::string_view>& source) {
   Check(run.faults.size() == std::size_t(run.errors), "the listener hears every fault counted");
+  const std::vector<long long> cut = CutLines(run.warnings);
   std::string expected;
   std::size_t fault = 0;
+  std::size_t nextCut = 0;
   for (std::size_t i = 0; i < source.size(); ++i) {
     const long long line = (long long)i + 1;
     if (source[i].size() > kLongestLine)
@@ -127,9 +154,16 @@ void CheckDiagnostics(const Run& run, const std::vector<std::string_view>& sourc
       expected += "memory:" + std::to_string(line) + ": error: " + std::string(FaultMeaning(code)) + " (error " +
                   std::to_string(code) + ")\n";
     }
+    if (nextCut < cut.size() && cut[nextCut] == line) {
+      ++nextCut;
+      Check(source[i].size() > kNeverCut, "a short line is never cut by its translation");
+      Check(!IsCopiedAsRead(source[i].substr(0, kLongestLine)), "a line copied as read is never cut");
+      expected += "memory:" + std::to_string(line) + std::string(kCutWarning);
+    }
   }
   Check(fault == run.faults.size(), "faults told of in line order, one a line");
-  Check(run.warnings == expected, "one warning per cut line and one error line per counted fault");
+  Check(nextCut == cut.size(), "cut lines told of in line order, once a line");
+  Check(run.warnings == expected, "one warning per long line, one error line per counted fault, one warning per cut line");
 }
 
 void CheckShape(const Run& run, long long sourceLines) {

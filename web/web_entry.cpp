@@ -28,7 +28,7 @@ std::string inputName;   // as the page gave it, formed as a command line forms 
 std::string outputName;  // NAME.OUT
 std::string output;      // the output file of the last run
 std::string console;     // the console of the last run
-std::string warnings;    // what the last run wrote to standard error (long lines)
+std::string warnings;    // what the last run wrote to standard error (long lines, cut lines, faults)
 std::vector<std::int32_t> faults;  // line, column, code of each fault of the last run
 std::vector<std::int32_t> lines;   // first output line, output lines: two numbers a source line
 std::string meaning;               // the last fault meaning asked for
@@ -124,8 +124,9 @@ const std::int32_t* vk_faults() { return faults.data(); }
 // (the header is line 1) and how many output lines it gave. As many source
 // lines as vk_line_count.
 const std::int32_t* vk_lines() { return lines.data(); }
-// What the last run wrote to standard error: a line for each fault and for
-// each line cut for its length, "NAME:LINE: error: ..." or "NAME:LINE: warning: ...".
+// What the last run wrote to standard error: a line for each fault, for
+// each line too long as read and for each line its translation cut,
+// "NAME:LINE: error: ..." or "NAME:LINE: warning: ...".
 const char* vk_warnings() { return warnings.data(); }
 std::size_t vk_warnings_size() { return warnings.size(); }
 // What a fault code means, in the program's words (empty for a number that is

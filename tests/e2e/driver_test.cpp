@@ -291,7 +291,7 @@ TEST(Driver, HelpAndVersion) {
   r = RunProgram(dir.Path(), {"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: varnoske [input_file [output_file]] [/D]\n", 0), 0u);
-  for (const char* told : {"/D", ".INP", ".OUT", "prompt", "LF", "254", "Exit status", "man varnoske"})
+  for (const char* told : {"/D", ".INP", ".OUT", "prompt", "LF", "254", "its translation", "Exit status", "man varnoske"})
     EXPECT_NE(r.out.find(told), std::string::npos) << told;
   EXPECT_EQ(r.out.find("VARNOSKE   23-IV-1990"), std::string::npos);
   EXPECT_EQ(r.err, "");
