@@ -4,7 +4,8 @@
 # (tools/install-missing.sh), then builds and runs every test and check: g++
 # and clang builds, the sanitizer build, the fuzz smoke run, valgrind, the
 # manual page, the packages, the benchmark smoke run, the browser page's tests
-# and the Windows program under Wine. `make web` builds the browser page,
+# and the Windows program under Wine. `make coverage` measures which lines and
+# branches the tests run. `make web` builds the browser page,
 # build-web/varnoske.html; `make windows` cross-compiles build-windows/varnoske.exe.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
@@ -18,7 +19,7 @@ EMSCRIPTEN_NODE_PATH ?= /usr/share/nodejs
 
 .PHONY: demo build tools test test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check \
 	web web-native web-test web-screenshot clean
-.PHONY: windows test-windows
+.PHONY: windows test-windows coverage
 
 # Only the program, optimised: no tests, no tools installed.
 demo:
@@ -70,6 +71,13 @@ test-windows:
 fuzz-smoke:
 	$(INSTALL_MISSING) build fuzz
 	bash fuzz/smoke.sh
+
+# Line and branch coverage of src/ under the unit and end-to-end tests
+# (clang's source-based coverage, build-coverage; HTML in build-coverage/html).
+# For looking, not a gate: not part of make test.
+coverage:
+	$(INSTALL_MISSING) build coverage
+	bash tools/coverage.sh
 
 valgrind:
 	$(INSTALL_MISSING) build valgrind

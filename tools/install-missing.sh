@@ -13,8 +13,10 @@
 #   web       emscripten, Chromium, Node.js and npm (the browser page)
 #   windows   MinGW-w64, Wine, GoogleTest's sources and groff's HTML
 #             output (the Windows program and its ZIP)
+#   coverage  clang's profile runtime, llvm-profdata and llvm-cov of the
+#             same version (make coverage)
 #
-# No GROUP means all of them: what make test needs. With --check nothing is
+# No GROUP means all of them but coverage: what make test needs. With --check nothing is
 # installed: the missing packages are listed, and the exit status is 1 when
 # there are any. Without root and without sudo the script names the missing
 # packages and the command that installs them, and fails.
@@ -28,6 +30,7 @@ fi
 all=(build docs package fuzz valgrind bench web windows)
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=("${all[@]}")
+known=("${all[@]}" coverage)
 
 need=()  # installed with what they recommend
 lean=()  # installed without it
@@ -83,8 +86,20 @@ for group in "${groups[@]}"; do
       # groff-base has no HTML device; groff has, and recommends a desktop.
       echo | groff -Thtml >/dev/null 2>&1 || lean+=(groff)
       ;;
+    coverage)
+      # The profile runtime sits beside the sanitizers'; the tools that read
+      # what it writes carry clang's version in their names.
+      if ! have clang++; then
+        need+=(clang libclang-rt-dev llvm)
+      else
+        version="$(clang++ -dumpversion | cut -d. -f1)"
+        [ -e "$(clang++ -print-runtime-dir)/libclang_rt.profile-$(uname -m).a" ] || need+=(libclang-rt-dev)
+        { have "llvm-profdata-$version" || have llvm-profdata; } || need+=("llvm-$version")
+        { have "llvm-cov-$version" || have llvm-cov; } || need+=("llvm-$version")
+      fi
+      ;;
     *)
-      echo "install-missing: no group '$group' (groups: ${all[*]})" >&2
+      echo "install-missing: no group '$group' (groups: ${known[*]})" >&2
       exit 2
       ;;
   esac

@@ -7,9 +7,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef VARNOSKE_COVERAGE
+// clang's profile runtime, linked into a coverage build only.
+extern "C" int __llvm_profile_write_file(void);
+#endif
+
 namespace varnoske {
 
 namespace {
+
+// A coverage build writes what ran before the process ends by _Exit or by
+// a signal, neither of which runs the exit handlers that would write it.
+void WriteCoverageProfile() {
+#ifdef VARNOSKE_COVERAGE
+  __llvm_profile_write_file();
+#endif
+}
 
 bool standardClosed[3] = {};  // the standard stream was closed when the program started
 
@@ -49,6 +62,7 @@ void RemoveGuarded() {
 extern "C" void EndByInterrupt(int signal) {
   int saved = errno;
   RemoveGuarded();
+  WriteCoverageProfile();
   std::signal(signal, SIG_DFL);
   raise(signal);
   errno = saved;
@@ -163,6 +177,9 @@ void ReleaseOutput() { armed = 0; }
 
 void RemoveIncompleteOutput() { RemoveGuarded(); }
 
-void SystemExit(int code) { std::_Exit(code); }
+void SystemExit(int code) {
+  WriteCoverageProfile();
+  std::_Exit(code);
+}
 
 }  // namespace varnoske
