@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #ifdef VARNOSKE_COVERAGE
+#include <sys/resource.h>
+
 // clang's profile runtime, linked into a coverage build only.
 extern "C" int __llvm_profile_write_file(void);
 #endif
@@ -18,8 +20,12 @@ namespace {
 
 // A coverage build writes what ran before the process ends by _Exit or by
 // a signal, neither of which runs the exit handlers that would write it.
+// Under a file-size limit the profile is left out: it would not fit, and
+// the runtime would say so on standard error.
 void WriteCoverageProfile() {
 #ifdef VARNOSKE_COVERAGE
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return;
   __llvm_profile_write_file();
 #endif
 }

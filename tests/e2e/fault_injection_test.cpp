@@ -400,10 +400,12 @@ TEST(FaultInjection, ATenMegabyteLine) {
 TEST(FaultInjection, ATenMegabyteLineOfStatementText) {
   TempDir dir;
   // No comment protects it: the 254 characters kept are translated, and the
-  // longer operand field pushes the last commas out of the line.
+  // longer operand field pushes the last commas out of the line, which is
+  // said once more after the error line.
   std::string line = "\tLD\tA,@HL" + std::string(10 << 20, ',');
   RunResult r = Translate(dir, line + "\r\n", {"a", "b", "/d"},
-                          LongLineWarning(1, (long long)line.size() - 254) + ErrorLine("A.INP", 1, 46));
+                          LongLineWarning(1, (long long)line.size() - 254) + ErrorLine("A.INP", 1, 46) +
+                              "A.INP:1: warning: translated line longer than 254 characters; its end was dropped\n");
   std::string kept = "\tMOVE\t{HL},A" + std::string(254 - 12, ',');
   std::string caret = "\t    \t      ^ 46";
   EXPECT_EQ(dir.Read("B.OUT"), kHeader + kept + "\r\n" + caret + "\r\n");
