@@ -250,6 +250,8 @@ describe('faults', () => {
     await page.close();
   });
 
+  // Line 2 is too long as read, and its translation (MOVE for LD) pushes
+  // two more characters out: two warnings after its error.
   test('lines cut for their length are listed as warnings after the faults of their line', async () => {
     const source = '; long lines\n LD A B ;' + 'x'.repeat(300) + '\n;' + 'y'.repeat(260) + '\n\tNOP\n';
     const page = await openPage();
@@ -258,19 +260,21 @@ describe('faults', () => {
     assert.equal(await text(page, '#output'), latin1(native.output));
     const warnings = Array.from(native.diagnostics.matchAll(/^OUTPUT\.INP:(\d+): warning: (.*?)\r?$/gm),
       ([, line, words]) => `Line ${line}: warning \u2014 ${words}`);
-    assert.equal(warnings.length, 2);
+    assert.equal(warnings.length, 3);
+    assert.match(warnings[1], /^Line 2: warning \u2014 translated line longer than 254 characters/);
     const [fault] = nativeFaults(native.diagnostics);
     assert.equal(fault.line, 2);
     assert.deepEqual(await faultRows(page),
-      [`Line 2: error ${fault.code} \u2014 ${fault.meaning}`, warnings[0], warnings[1]]);
+      [`Line 2: error ${fault.code} \u2014 ${fault.meaning}`, warnings[0], warnings[1], warnings[2]]);
     assert.equal(await page.isVisible('#no-faults'), false);
-    await page.click('#faults li:nth-child(3) button');
+    await page.click('#faults li:nth-child(4) button');
     assert.deepEqual(await selectedSource(page), { focused: true, text: ';' + 'y'.repeat(260) });
     // The gutters mark the faulty line and the cut ones.
     const marks = await page.$$eval('#source-marks .mark', (all) => all.map((m) => m.className + ' ' + m.title));
     assert.deepEqual(marks.sort(), [`mark fault Line 2: error ${fault.code} \u2014 ${fault.meaning}`,
       `mark warning Line 2: warning: ${warnings[0].split(' \u2014 ')[1]}`,
-      `mark warning Line 3: warning: ${warnings[1].split(' \u2014 ')[1]}`].sort());
+      `mark warning Line 2: warning: ${warnings[1].split(' \u2014 ')[1]}`,
+      `mark warning Line 3: warning: ${warnings[2].split(' \u2014 ')[1]}`].sort());
     await page.close();
   });
 
