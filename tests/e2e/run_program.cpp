@@ -199,7 +199,10 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
   int in = setup.closeStdin ? -1 : open((setup.inputFile.empty() ? inPath : setup.inputFile).c_str(), O_RDONLY);
   int readingEnd = -1;
   int out = OpenStandardOutput(setup.output, dir + "/.stdout", readingEnd);
-  int err = setup.errorsToOutput ? dup(out) : open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int terminal = -1;  // the master side of a terminal standard error
+  int err = setup.errorsToOutput     ? dup(out)
+            : setup.errorsToTerminal ? OpenStandardOutput(StandardOutput::kTerminal, "", terminal)
+                                     : open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> words = CommandLine(args);
   pid_t pid = fork();
   if (pid == 0) ExecProgram(dir, words, in, out, err, setup.fileSizeLimit);
@@ -210,6 +213,7 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
   program.pid = int(pid);
   program.dir = dir;
   (setup.output == StandardOutput::kTerminal ? program.terminal : program.stalledPipe) = readingEnd;
+  if (terminal >= 0) program.terminal = terminal;
   return program;
 }
 

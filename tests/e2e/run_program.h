@@ -53,6 +53,7 @@ struct RunSetup {
   long long fileSizeLimit = -1;                   // RLIMIT_FSIZE of the program, when not negative
   std::string inputFile = {};                     // a file fed to standard input instead of input
   bool errorsToOutput = false;                    // standard error goes where standard output goes (2>&1)
+  bool errorsToTerminal = false;                  // standard error is a pseudo-terminal, read with ReadTerminalUntil
 };
 
 // Runs the program in folder dir as the setup says.
@@ -64,7 +65,7 @@ struct StartedProgram {
   int pid = -1;
   std::string dir;        // the folder it runs in, where its standard streams are kept
   int stalledPipe = -1;   // the reading end of a kStalledPipe output, kept open unread
-  int terminal = -1;      // the master side of a kTerminal output
+  int terminal = -1;      // the master side of a kTerminal output or of errorsToTerminal
   std::string shown;      // what the terminal has shown so far
 };
 
