@@ -113,6 +113,10 @@ check_translation CLEAN "$lines" 0
 check_translation FAULTY "$lines" "$faulty_faults"
 check_translation SCLEAN "$small_lines" 0
 check_translation SFAULTY "$small_lines" "$small_faulty_faults"
+# Both streams into one file: every report is followed by its error line.
+"$timed" --stdout FAULTY.log --joined -- "$varnoske" faulty.inp faulty.out >/dev/null || fail "cannot run varnoske"
+[[ $(grep -E -A1 '\^ [0-9]+$' FAULTY.log | grep -c ': error: ') == "$faulty_faults" ]] ||
+  fail "varnoske with both streams in one file: not every report followed by its error line"
 
 "$timed" -- "$floor" CLEAN.INP FLOOR.OUT >/dev/null || fail "cannot run the I/O floor"
 { printf '\t.PROC\tTLCS42\r\n'; cat CLEAN.INP; } | cmp -s - FLOOR.OUT ||
@@ -145,8 +149,21 @@ count_writes() {
   echo "${calls:-0}"
 }
 
+# The fewest write calls 64 KiB blocks allow for what a run on NAME.INP
+# wrote: its output, its console and its standard error.
+least_writes() {
+  local name=$1 total=0 size
+  for file in "$name.OUT" "$name.console" "$name.errors"; do
+    size=$(stat -c %s "$file")
+    total=$((total + (size + 65535) / 65536))
+  done
+  echo "$total"
+}
+
 writes_clean=$(count_writes CLEAN)
 writes_faulty=$(count_writes FAULTY)
+least_clean=$(least_writes CLEAN)
+least_faulty=$(least_writes FAULTY)
 
 # --- Timing -------------------------------------------------------------------
 
@@ -242,9 +259,10 @@ printf 'time with both streams in one file over two files, faulty: %.3f (goal <=
 if [[ $writes_clean == n/a || $writes_faulty == n/a ]]; then
   echo "write calls: n/a (no strace)"
 else
-  printf 'write calls, clean:  %d (goal < 400: %s)\n' "$writes_clean" "$(verdict "$writes_clean" '<' 400)"
-  printf 'write calls, faulty: %d for %d faulty lines (goal < 400: %s)\n' \
-    "$writes_faulty" "$faulty_faults" "$(verdict "$writes_faulty" '<' 400)"
+  printf 'write calls, clean:  %d (goal < 400: %s; the least 64 KiB blocks allow: %d)\n' "$writes_clean" \
+    "$(verdict "$writes_clean" '<' 400)" "$least_clean"
+  printf 'write calls, faulty: %d for %d faulty lines (goal < 400: %s; the least 64 KiB blocks allow: %d)\n' \
+    "$writes_faulty" "$faulty_faults" "$(verdict "$writes_faulty" '<' 400)" "$least_faulty"
 fi
 for kind in clean faulty; do
   small=rss_small_$kind[@]
