@@ -6,6 +6,8 @@
 # several interleaved repetitions:
 #   clean, faulty   the translator (without /D) on each source, console and
 #                   standard error into two regular files;
+#   faulty-joined   the same on the faulty source with both streams into one
+#                   regular file (`> log 2>&1`);
 #   copy-clean,     the minimal line copier (line_copier.cpp) on each source:
 #   copy-faulty     the least any line translator does, sharing no code with it;
 #   floor           the translator's own read-cut-write loop with the
@@ -14,7 +16,8 @@
 #   pipe, pipe-echo the translator on the clean source with its console into a
 #                   pipe, without and with /D.
 # It prints the median time and throughput of each, the speed ratios to the
-# copier and to the floor and the ratio of /D to no /D through the pipe
+# copier and to the floor, the ratio of one file for both streams to two
+# files on the faulty source, the ratio of /D to no /D through the pipe
 # (medians of the ratios within each repetition, so that a drift of the
 # machine's speed cancels out), the write calls, and the peak resident memory
 # for the small and the large sources.
@@ -110,6 +113,10 @@ check_translation CLEAN "$lines" 0
 check_translation FAULTY "$lines" "$faulty_faults"
 check_translation SCLEAN "$small_lines" 0
 check_translation SFAULTY "$small_lines" "$small_faulty_faults"
+# Both streams into one file: every report is followed by its error line.
+"$timed" --stdout FAULTY.log --joined -- "$varnoske" faulty.inp faulty.out >/dev/null || fail "cannot run varnoske"
+[[ $(grep -E -A1 '\^ [0-9]+$' FAULTY.log | grep -c ': error: ') == "$faulty_faults" ]] ||
+  fail "varnoske with both streams in one file: not every report followed by its error line"
 
 "$timed" -- "$floor" CLEAN.INP FLOOR.OUT >/dev/null || fail "cannot run the I/O floor"
 { printf '\t.PROC\tTLCS42\r\n'; cat CLEAN.INP; } | cmp -s - FLOOR.OUT ||
@@ -142,8 +149,21 @@ count_writes() {
   echo "${calls:-0}"
 }
 
+# The fewest write calls 64 KiB blocks allow for what a run on NAME.INP
+# wrote: its output, its console and its standard error.
+least_writes() {
+  local name=$1 total=0 size
+  for file in "$name.OUT" "$name.console" "$name.errors"; do
+    size=$(stat -c %s "$file")
+    total=$((total + (size + 65535) / 65536))
+  done
+  echo "$total"
+}
+
 writes_clean=$(count_writes CLEAN)
 writes_faulty=$(count_writes FAULTY)
+least_clean=$(least_writes CLEAN)
+least_faulty=$(least_writes FAULTY)
 
 # --- Timing -------------------------------------------------------------------
 
@@ -161,11 +181,12 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-programs=(clean faulty copy-clean copy-faulty floor cat pipe pipe-echo)
+programs=(clean faulty faulty-joined copy-clean copy-faulty floor cat pipe pipe-echo)
 run_program() {
   case $1 in
     clean) time_run --stdout clean.console --stderr clean.errors -- "$varnoske" clean.inp clean.out ;;
     faulty) time_run --stdout faulty.console --stderr faulty.errors -- "$varnoske" faulty.inp faulty.out ;;
+    faulty-joined) time_run --stdout faulty.log --joined -- "$varnoske" faulty.inp faulty.out ;;
     copy-clean) time_run -- "$copier" CLEAN.INP COPY.OUT ;;
     copy-faulty) time_run -- "$copier" FAULTY.INP COPY.OUT ;;
     floor) time_run -- "$floor" CLEAN.INP FLOOR.OUT ;;
@@ -183,7 +204,7 @@ ratio() { awk -v a="${seconds[$1,$3]}" -v b="${seconds[$2,$3]}" 'BEGIN { print a
 
 declare -A seconds
 rss_clean=() rss_faulty=() rss_small_clean=() rss_small_faulty=()
-ratio_copy_clean=() ratio_copy_faulty=() ratio_floor=() ratio_cat=() ratio_pipe=()
+ratio_copy_clean=() ratio_copy_faulty=() ratio_floor=() ratio_cat=() ratio_pipe=() ratio_joined=()
 for ((r = 0; r < reps; r++)); do
   # The order turns with every repetition, so that none always runs first.
   for ((i = 0; i < ${#programs[@]}; i++)); do
@@ -205,6 +226,7 @@ for ((r = 0; r < reps; r++)); do
   ratio_floor+=("$(ratio floor clean "$r")")
   ratio_cat+=("$(ratio cat clean "$r")")
   ratio_pipe+=("$(ratio pipe-echo pipe "$r")")
+  ratio_joined+=("$(ratio faulty-joined faulty "$r")")
 done
 
 # --- Report -------------------------------------------------------------------
@@ -225,17 +247,22 @@ rcc=$(printf '%s\n' "${ratio_copy_clean[@]}" | median)
 rcf=$(printf '%s\n' "${ratio_copy_faulty[@]}" | median)
 printf 'speed ratio varnoske/copier, clean:  %.3f (goal >= 0.3: %s; aim 0.5: %s)\n' "$rcc" \
   "$(verdict "$rcc" '>=' 0.3)" "$(verdict "$rcc" '>=' 0.5)"
-printf 'speed ratio varnoske/copier, faulty: %.3f (goal >= 0.2: %s)\n' "$rcf" "$(verdict "$rcf" '>=' 0.2)"
+printf 'speed ratio varnoske/copier, faulty: %.3f (goal >= 0.2: %s; aim 0.3: %s)\n' "$rcf" \
+  "$(verdict "$rcf" '>=' 0.2)" "$(verdict "$rcf" '>=' 0.3)"
 printf 'speed ratio varnoske/floor, clean:   %.3f\n' "$(printf '%s\n' "${ratio_floor[@]}" | median)"
 printf 'speed ratio varnoske/cat, clean:     %.3f\n' "$(printf '%s\n' "${ratio_cat[@]}" | median)"
 rp=$(printf '%s\n' "${ratio_pipe[@]}" | median)
 printf 'time with /D over time without, console into a pipe: %.3f (goal <= 1.3: %s)\n' "$rp" "$(verdict "$rp" '<=' 1.3)"
+rj=$(printf '%s\n' "${ratio_joined[@]}" | median)
+printf 'time with both streams in one file over two files, faulty: %.3f (goal <= 1.1: %s)\n' "$rj" \
+  "$(verdict "$rj" '<=' 1.1)"
 if [[ $writes_clean == n/a || $writes_faulty == n/a ]]; then
   echo "write calls: n/a (no strace)"
 else
-  printf 'write calls, clean:  %d (goal < 400: %s)\n' "$writes_clean" "$(verdict "$writes_clean" '<' 400)"
-  printf 'write calls, faulty: %d for %d faulty lines (goal < 400 + one per faulty line: %s)\n' \
-    "$writes_faulty" "$faulty_faults" "$(verdict "$writes_faulty" '<' $((400 + faulty_faults)))"
+  printf 'write calls, clean:  %d (goal < 400: %s; the least 64 KiB blocks allow: %d)\n' "$writes_clean" \
+    "$(verdict "$writes_clean" '<' 400)" "$least_clean"
+  printf 'write calls, faulty: %d for %d faulty lines (goal < 400: %s; the least 64 KiB blocks allow: %d)\n' \
+    "$writes_faulty" "$faulty_faults" "$(verdict "$writes_faulty" '<' 400)" "$least_faulty"
 fi
 for kind in clean faulty; do
   small=rss_small_$kind[@]

@@ -5,10 +5,11 @@
 // The child's standard output goes to FILE (default /dev/null), or with
 // --pipe into a pipe that this program reads and throws away, as a pager or
 // a build tool would read it; its standard error goes to FILE with --stderr
-// (default: this program's own); its standard input is /dev/null. Exits 0
+// (default: this program's own), or with --joined where its standard output
+// goes, as after `> log 2>&1`; its standard input is /dev/null. Exits 0
 // once the child was run and reaped, whatever it returned; 1 when it could
 // not be started.
-// Usage: varnoske_run_timed [--stdout FILE | --pipe] [--stderr FILE] -- COMMAND [ARG ...]
+// Usage: varnoske_run_timed [--stdout FILE | --pipe] [--stderr FILE | --joined] -- COMMAND [ARG ...]
 
 #include <cerrno>
 #include <cstdio>
@@ -35,10 +36,13 @@ int main(int argc, char** argv) {
   const char* stdoutFile = "/dev/null";
   const char* stderrFile = nullptr;
   bool pipeOut = false;
+  bool joined = false;  // standard error is standard output
   int arg = 1;
   for (; arg < argc && std::strcmp(argv[arg], "--") != 0; ++arg) {
     if (std::strcmp(argv[arg], "--pipe") == 0) {
       pipeOut = true;
+    } else if (std::strcmp(argv[arg], "--joined") == 0) {
+      joined = true;
     } else if (arg + 1 < argc && std::strcmp(argv[arg], "--stdout") == 0) {
       stdoutFile = argv[++arg];
     } else if (arg + 1 < argc && std::strcmp(argv[arg], "--stderr") == 0) {
@@ -48,7 +52,7 @@ int main(int argc, char** argv) {
     }
   }
   if (arg >= argc || std::strcmp(argv[arg], "--") != 0 || arg + 1 >= argc) {
-    std::fputs("usage: varnoske_run_timed [--stdout FILE | --pipe] [--stderr FILE] -- COMMAND [ARG ...]\n",
+    std::fputs("usage: varnoske_run_timed [--stdout FILE | --pipe] [--stderr FILE | --joined] -- COMMAND [ARG ...]\n",
                stderr);
     return 2;
   }
@@ -69,7 +73,8 @@ int main(int argc, char** argv) {
     int in = open("/dev/null", O_RDONLY);
     int out = pipeOut ? pipeEnds[1] : open(stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = stderrFile != nullptr ? open(stderrFile, O_WRONLY | O_CREAT | O_TRUNC, 0644) : 2;
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(joined ? 1 : err, 2) < 0)
+      _exit(126);
     close(in);
     close(out);
     if (err != 2) close(err);

@@ -20,11 +20,12 @@ fail() {
 report=$(BENCH_BUILD=$build BENCH_LINES=20000 BENCH_SMALL_LINES=2000 BENCH_REPS=3 \
   bash "$root/bench/run.sh") || fail "bench/run.sh failed"
 echo "$report"
-for expected in '^clean +[0-9.]+ +[0-9.]+$' '^faulty +[0-9.]+ +[0-9.]+$' '^copy-clean +[0-9.]+ +[0-9.]+$' \
+for expected in '^clean +[0-9.]+ +[0-9.]+$' '^faulty +[0-9.]+ +[0-9.]+$' '^faulty-joined +[0-9.]+ +[0-9.]+$' '^copy-clean +[0-9.]+ +[0-9.]+$' \
                 '^copy-faulty +[0-9.]+ +[0-9.]+$' '^floor +[0-9.]+ +[0-9.]+$' '^cat +[0-9.]+ +[0-9.]+$' \
                 '^pipe +[0-9.]+ +[0-9.]+$' '^pipe-echo +[0-9.]+ +[0-9.]+$' \
                 '^speed ratio varnoske/copier, clean: +[0-9.]+ ' '^speed ratio varnoske/copier, faulty: +[0-9.]+ ' \
                 '^speed ratio varnoske/floor, clean: +[0-9.]+$' '^time with /D over time without, console into a pipe: [0-9.]+ ' \
+                '^time with both streams in one file over two files, faulty: [0-9.]+ ' \
                 '^write calls' \
                 '^peak RSS of varnoske, clean: [0-9]+ KiB for 2000 lines, [0-9]+ KiB for 20000 lines' \
                 '^peak RSS of varnoske, faulty: [0-9]+ KiB for 2000 lines, [0-9]+ KiB for 20000 lines'; do

@@ -36,9 +36,10 @@ void WriteMarkerLines() {
 }
 
 // Starts a line on standard error about the current source line, in the form
-// editors and build tools jump to: "NAME:LINE: KIND: ".
+// editors and build tools jump to: "NAME:LINE: KIND: ", NAME the path the
+// source was opened by.
 void StartDiagnostic(std::string_view kind) {
-  DiagnosticWrite(InFile.name);
+  DiagnosticWrite(DiagnosticName(InFile));
   DiagnosticWrite(":");
   DiagnosticWriteInt(LineCount);
   DiagnosticWrite(": ");

@@ -27,8 +27,16 @@ struct OutStream {
 OutStream console = {kStandardOutput, &ConsoleCapture, {}, 0};
 OutStream diagnostics = {kStandardError, &DiagnosticCapture, {}, 0};
 
-bool consoleWatched = false;      // standard output is a terminal: every line is written out at its end
-bool errorsBesideConsole = false; // standard error is the same file or pipe: the console goes out first
+bool consoleWatched = false;  // standard output is a terminal: every line is written out at its end
+
+// How lines on standard error reach it.
+enum class ErrorLines {
+  kAtOnce,          // each at its end: a person watches (a terminal), or the streams are not known yet
+  kInConsoleBlock,  // into the console's block, in their place: both streams are one file or pipe
+  kAfterConsole,    // each at its end, the console written out first: the streams may be one
+  kInOwnBlock,      // held in a block of their own: standard error is a file or pipe apart
+};
+ErrorLines errorLines = ErrorLines::kAtOnce;
 
 char inBuffer[kInputSize];      // console input read ahead
 int inPos = 0;                  // next unread byte in inBuffer
@@ -85,12 +93,32 @@ bool FillInput() {
   return got > 0;
 }
 
+// Where the text of a line on standard error goes: into its own block, or
+// into the console's when both streams are one (unless a capture takes it).
+OutStream& ErrorTextStream() {
+  return errorLines == ErrorLines::kInConsoleBlock && DiagnosticCapture == nullptr ? console : diagnostics;
+}
+
 }  // namespace
 
 void ConsoleStart() {
   SystemStart();
   consoleWatched = SystemIsTerminal(kStandardOutput);
-  errorsBesideConsole = SystemSameStream(kStandardOutput, kStandardError);
+  if (SystemIsTerminal(kStandardError)) {
+    errorLines = ErrorLines::kAtOnce;
+  } else {
+    switch (SystemSameStream(kStandardOutput, kStandardError)) {
+      case Sameness::kSame:
+        errorLines = ErrorLines::kInConsoleBlock;
+        break;
+      case Sameness::kMaybeSame:
+        errorLines = ErrorLines::kAfterConsole;
+        break;
+      case Sameness::kApart:
+        errorLines = ErrorLines::kInOwnBlock;
+        break;
+    }
+  }
 }
 
 void ConsoleWrite(std::string_view text) { Write(console, text); }
@@ -111,9 +139,13 @@ void ConsoleFlushIfWatched() {
 void ConsoleFlush() {
   int err = WriteHeld(console);
   if (err != 0) FatalIoError(err, "writing", "the console");
+  WriteHeld(diagnostics);
 }
 
-void ConsoleFlushQuietly() { WriteHeld(console); }
+void ConsoleFlushQuietly() {
+  WriteHeld(console);
+  WriteHeld(diagnostics);
+}
 
 bool ConsoleReadLine(std::string& line) {
   line.clear();
@@ -132,14 +164,23 @@ bool ConsoleReadLine(std::string& line) {
   return got;
 }
 
-void DiagnosticWrite(std::string_view text) { Write(diagnostics, text); }
+void DiagnosticWrite(std::string_view text) { Write(ErrorTextStream(), text); }
 
-void DiagnosticWriteInt(long long value) { WriteInt(diagnostics, value); }
+void DiagnosticWriteInt(long long value) { WriteInt(ErrorTextStream(), value); }
 
 void DiagnosticWriteLineEnd() {
-  Write(diagnostics, SystemLineEnd());
-  if (errorsBesideConsole) ConsoleFlush();
-  WriteHeld(diagnostics);
+  Write(ErrorTextStream(), SystemLineEnd());
+  switch (errorLines) {
+    case ErrorLines::kAtOnce:
+      WriteHeld(diagnostics);
+      break;
+    case ErrorLines::kAfterConsole:
+      ConsoleFlush();  // writes out the line too
+      break;
+    case ErrorLines::kInConsoleBlock:
+    case ErrorLines::kInOwnBlock:
+      break;
+  }
 }
 
 }  // namespace varnoske

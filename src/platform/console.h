@@ -3,10 +3,17 @@
 // as an output block and written out (ConsoleFlush) after the banner, at
 // every prompt, before the output file is closed, at the end and when the
 // block is full; on a terminal also at every line end and every progress
-// star, and before each line on standard error when that goes to the same
-// file or pipe, so that `> log 2>&1` keeps every report next to its error
-// line. A fault wherever it is written out stops the run at once: a failed
+// star. A fault wherever it is written out stops the run at once: a failed
 // write or read is a fatal I/O fault.
+//
+// Lines on standard error are held the same way unless a person watches
+// them: on a terminal each is written out at its end. When standard error
+// is the same file or pipe as standard output (`> log 2>&1`), its lines go
+// into the console's block in their place, so every report stays next to
+// its error line; when the system cannot tell, the console is written out
+// before each of them instead. Otherwise they have a block of their own,
+// written out when it is full and wherever the console is flushed: before
+// every prompt, before a fatal report and at the end.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +30,7 @@ void ConsoleWriteChar(char c);
 void ConsoleWriteInt(long long value);
 // Writes a line end; on a terminal the line is written out at once.
 void ConsoleWriteLineEnd();
-// Writes out everything held.
+// Writes out everything held, the console's and standard error's.
 void ConsoleFlush();
 // Writes out everything held when a person watches the console (a
 // terminal), as after a progress star.
@@ -42,9 +49,8 @@ constexpr std::size_t kLongestReply = 4096;
 // was exhausted.
 bool ConsoleReadLine(std::string& line);
 
-// Standard error, for warnings and error lines: each line is written out at
-// its end, after the console when both lead to the same file or pipe. A
-// fault there is ignored, as there is nowhere left to tell of it.
+// Standard error, for warnings and error lines, held as said above. A fault
+// there is ignored, as there is nowhere left to tell of it.
 void DiagnosticWrite(std::string_view text);
 void DiagnosticWriteInt(long long value);
 void DiagnosticWriteLineEnd();

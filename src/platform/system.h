@@ -24,10 +24,15 @@ void SystemStart();
 // True when a person watches the stream as it comes: a terminal (on
 // Windows, a console or another character device).
 bool SystemIsTerminal(int fd);
-// True when both streams lead to the same regular file or pipe, as after
+// Whether two streams lead to the same regular file or pipe, as after
 // `> log 2>&1`: what is written to one stands between what is written to
 // the other. Never for a terminal or a device such as /dev/null.
-bool SystemSameStream(int fd, int other);
+enum class Sameness {
+  kApart,      // surely two streams
+  kSame,       // surely one: what goes to either lands in one sequence
+  kMaybeSame,  // the system cannot tell: taken for one where order matters
+};
+Sameness SystemSameStream(int fd, int other);
 
 // The path to try for a name the program formed: either separator works.
 std::string SystemPath(std::string_view name);

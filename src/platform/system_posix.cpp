@@ -96,12 +96,12 @@ void SystemStart() {
 
 bool SystemIsTerminal(int fd) { return StreamFault(fd) == 0 && isatty(fd) == 1; }
 
-bool SystemSameStream(int fd, int other) {
-  if (StreamFault(fd) != 0 || StreamFault(other) != 0) return false;
+Sameness SystemSameStream(int fd, int other) {
+  if (StreamFault(fd) != 0 || StreamFault(other) != 0) return Sameness::kApart;
   struct stat one, two;
-  if (fstat(fd, &one) != 0 || fstat(other, &two) != 0) return false;
+  if (fstat(fd, &one) != 0 || fstat(other, &two) != 0) return Sameness::kApart;
   const bool fileOrPipe = S_ISREG(one.st_mode) || S_ISFIFO(one.st_mode) || S_ISSOCK(one.st_mode);
-  return fileOrPipe && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+  return fileOrPipe && one.st_dev == two.st_dev && one.st_ino == two.st_ino ? Sameness::kSame : Sameness::kApart;
 }
 
 std::string SystemPath(std::string_view name) {

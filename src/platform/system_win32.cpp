@@ -206,19 +206,18 @@ bool SystemIsTerminal(int fd) {
 
 // Two files on disk are compared by identity. Two pipes cannot be told apart
 // as cheaply, nor two files whose identity the system does not give (Wine's
-// for a standard stream), so they are taken for one: the console is then
-// written out before each line on standard error, which costs time, never
-// order.
-bool SystemSameStream(int fd, int other) {
-  if (StreamFault(fd) != 0 || StreamFault(other) != 0) return false;
+// for a standard stream): they may be one. The console is then written out
+// before each line on standard error, which costs time, never order.
+Sameness SystemSameStream(int fd, int other) {
+  if (StreamFault(fd) != 0 || StreamFault(other) != 0) return Sameness::kApart;
   HANDLE one = HandleOf(fd), two = HandleOf(other);
   DWORD type = GetFileType(one);
-  if (type != GetFileType(two)) return false;
-  if (type == FILE_TYPE_PIPE) return true;
-  if (type != FILE_TYPE_DISK) return false;
+  if (type != GetFileType(two)) return Sameness::kApart;
+  if (type == FILE_TYPE_PIPE) return Sameness::kMaybeSame;
+  if (type != FILE_TYPE_DISK) return Sameness::kApart;
   FileId first, second;
-  if (!IdOf(one, first) || !IdOf(two, second)) return true;
-  return SameFile(first, second);
+  if (!IdOf(one, first) || !IdOf(two, second)) return Sameness::kMaybeSame;
+  return SameFile(first, second) ? Sameness::kSame : Sameness::kApart;
 }
 
 // Windows takes either separator as it is.

@@ -109,11 +109,16 @@ bool HoldsNul(std::string_view name) { return name.find('\0') != std::string_vie
 int OpenTextInput(TextInput& file, std::string_view name) {
   if (HoldsNul(name)) return EINVAL;
   int fd = -1;
-  int err = SystemOpenForReading(SystemPath(name), fd);
-  if (err == ENOENT || err == ENOTDIR) err = SystemOpenForReading(ResolveDosName(name), fd);
+  std::string path = SystemPath(name);
+  int err = SystemOpenForReading(path, fd);
+  if (err == ENOENT || err == ENOTDIR) {
+    path = ResolveDosName(name);
+    err = SystemOpenForReading(path, fd);
+  }
   if (err != 0) return err;
   file.fd = fd;
   file.name = name;
+  file.path = path;
   file.data = file.block;
   file.pos = file.end = 0;
   file.physicalEnd = false;
@@ -124,6 +129,7 @@ int OpenTextInput(TextInput& file, std::string_view name) {
 void OpenTextInputInMemory(TextInput& file, std::string_view bytes) {
   file.fd = -1;
   file.name = "memory";
+  file.path.clear();
   file.data = reinterpret_cast<const unsigned char*>(bytes.data());
   file.pos = 0;
   file.end = bytes.size();

@@ -18,6 +18,7 @@ constexpr int kTextBlockSize = 1 << 16;
 struct TextInput {
   int fd = -1;                               // open descriptor, -1 when closed or in memory
   std::string name;                          // the name as the program formed it, for reports
+  std::string path;                          // the path it was opened by, for lines on standard error; empty in memory
   const unsigned char* data = nullptr;       // the bytes being read: block, or a memory source
   std::size_t pos = 0;                       // next unread byte of data
   std::size_t end = 0;                       // bytes held in data
@@ -39,6 +40,12 @@ struct TextOutput {
 // else as ResolveDosName finds it; 0 or the error number. A directory is
 // refused with EISDIR, a name holding a NUL byte with EINVAL.
 int OpenTextInput(TextInput& file, std::string_view name);
+// The name lines on standard error give the input, so that an editor opens
+// the very file: the path it was opened by, or its name when it is read
+// from memory.
+inline std::string_view DiagnosticName(const TextInput& file) {
+  return file.path.empty() ? std::string_view(file.name) : std::string_view(file.path);
+}
 // Reads from bytes held in memory, which must outlive the reading.
 void OpenTextInputInMemory(TextInput& file, std::string_view bytes);
 constexpr unsigned char kCtrlZ = 26;  // ends the input

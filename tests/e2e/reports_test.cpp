@@ -84,6 +84,45 @@ TEST(Reports, EveryCountedFaultHasOneErrorLine) {
   }
 }
 
+// The lines on standard error name the file that was opened, so that an
+// editor jumping to them opens it: the name the program formed is
+// upper-cased and, where letter case matters, names no file. The console
+// keeps the name as formed. The Windows program gives the name it passed to
+// the system, which finds files ignoring letter case.
+TEST(Reports, ErrorLinesNameTheFileThatWasOpened) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string replies;      // typed at the prompts
+    std::string file;         // where the source is stored
+    std::string formed;       // the name the console confirms
+    std::string named;        // the name on standard error
+    std::string namedOnWindows;
+  } cases[] = {
+      {"t.inp given as t.inp", {"t.inp", "b"}, "", "t.inp", "T.INP", "t.inp", "T.INP"},
+      {"t.inp given as t", {"t", "b"}, "", "t.inp", "T.INP", "t.inp", "T.INP"},
+      {"each folder matched too", {"src/demo", "b"}, "", "Src/Demo.Inp", "SRC/DEMO.INP", "Src/Demo.Inp", "SRC/DEMO.INP"},
+      {"a backslash opened as a slash", {"sub\\t", "b"}, "", "sub/t.inp", "SUB\\T.INP", "sub/t.inp", "SUB\\T.INP"},
+      {"typed T.INP, found as t.inp", {}, "T.INP\nb\n", "t.inp", "T.INP", "t.inp", "T.INP"},
+      {"typed t.inp", {}, "t.inp\nb\n", "t.inp", "t.inp", "t.inp", "t.inp"},
+      {"a file under the name as formed", {"sub/t", "b"}, "", "SUB/T.INP", "SUB/T.INP", "SUB/T.INP", "SUB/T.INP"},
+  };
+  const std::string source = "X 1\r\n;" + std::string(300, 'x') + "\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (std::size_t slash = c.file.find('/'); slash != std::string::npos) {
+      ASSERT_EQ(mkdir(dir.File(c.file.substr(0, slash)).c_str(), 0755), 0);
+    }
+    dir.Write(c.file, source);
+    RunResult r = RunProgram(dir.Path(), c.args, c.replies);
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string& named = WindowsProgram() ? c.namedOnWindows : c.named;
+    EXPECT_EQ(r.err, ErrorLine(named, 1, 46) + Warning(named, 2, 301 - 254));
+    EXPECT_NE(r.out.find("Input filename:  " + c.formed + "\n"), std::string::npos) << r.out;
+  }
+}
+
 // ---- The console in blocks -------------------------------------------------
 
 // A console that fails in the middle of a long run ends it: the fatal
@@ -132,6 +171,66 @@ TEST(Reports, OneFileForBothStreamsOverManyBlocks) {
     log += "X 1\n  ^ 46\n" + ErrorLine("A.INP", line, 46);
   }
   EXPECT_TRUE(r.out == log + Summary(40000, 20000)) << "the log differs from the expected one";
+}
+
+// Standard error a file of its own, held in blocks: every error line of a
+// run with many faults arrives, in order.
+TEST(Reports, AFileOfItsOwnGetsEveryErrorLineInOrder) {
+  TempDir dir;
+  dir.Write("A.INP", Repeat("\tNOP\r\nX 1\r\n\tLD\tA B\r\n", 10000));
+  RunResult r = RunProgram(dir.Path(), {"a", "b"});
+  EXPECT_EQ(r.exitCode, 0);
+  std::string err;
+  for (int line = 2; line <= 30000; line += 3) err += ErrorLine("A.INP", line, 46) + ErrorLine("A.INP", line + 1, 42);
+  EXPECT_TRUE(r.err == err) << "standard error differs: " << r.err.size() << " bytes, not " << err.size();
+}
+
+// A fatal fault after faults were found: the error lines held so far come
+// out first, then the fatal report and the removal notice. The console is
+// written out before the report too, so each fault reported there has its
+// error line.
+TEST(Reports, AFatalFaultComesAfterTheErrorLinesHeld) {
+  if (WindowsProgram()) GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) is a POSIX fixture";
+  // Clean lines make the output grow far faster than the console and
+  // standard error, which hold a few reports and error lines meanwhile.
+  TempDir dir;
+  dir.Write("A.INP", Repeat("X 1\r\n" + Repeat("; a clean line that makes the output grow fast\r\n", 19), 2000));
+  RunSetup setup;
+  setup.fileSizeLimit = 300000;
+  RunResult r = RunProgramWith(dir.Path(), {"a", "b"}, setup);
+  EXPECT_EQ(r.exitCode, EFBIG);
+  std::size_t reported = 0;
+  for (std::size_t at = r.out.find("^ 46"); at != std::string::npos; at = r.out.find("^ 46", at + 1)) ++reported;
+  EXPECT_GT(reported, 100u);
+  std::string err;
+  for (std::size_t fault = 0; fault < reported; ++fault) err += ErrorLine("A.INP", 1 + 20 * (long long)fault, 46);
+  EXPECT_EQ(r.err, err + "varnoske: I/O error 27 writing B.OUT: File too large\n"
+                         "varnoske: removed incomplete B.OUT\n");
+  EXPECT_FALSE(dir.Exists("B.OUT"));
+}
+
+// On a terminal a person watches standard error too: each error line
+// arrives as its fault is found, while the run waits for the rest of the
+// source (through a named pipe).
+TEST(Reports, ATerminalSeesEachErrorLineAtOnce) {
+  if (WindowsProgram()) GTEST_SKIP() << "a pseudo-terminal and a named pipe are POSIX fixtures";
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("A.INP").c_str(), 0644), 0);
+  RunSetup setup;
+  setup.errorsToTerminal = true;
+  StartedProgram program = StartProgram(dir.Path(), {"a", "b"}, setup);
+  int writer = open(dir.File("A.INP").c_str(), O_WRONLY);  // waits for the program to open it
+  ASSERT_GE(writer, 0);
+  const std::string first = "X 1\r\n\tNOP\r\n\tLD\tA B\r\n";
+  ASSERT_EQ(write(writer, first.data(), first.size()), ssize_t(first.size()));
+  std::string shown = ErrorLine("A.INP", 1, 46) + ErrorLine("A.INP", 3, 42);
+  for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 2)) shown.insert(at, "\r");
+  EXPECT_TRUE(ReadShownUntil(program, shown, 20)) << "shown so far: " << program.shown;
+  EXPECT_TRUE(StillRunning(program));
+  close(writer);
+  RunResult r = FinishProgram(program);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, kBanner + kConfirmed + "X 1\n  ^ 46\n\tMOVE\tA B\n\t    \t  ^ 42\n" + Summary(3, 2));
 }
 
 TEST(Reports, AConsoleFilePastTheFileSizeLimitEndsTheRun) {

@@ -212,9 +212,11 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
   }
   int readingEnd = -1;
   int out = OpenStandardOutput(setup.output, dir + "/.stdout", readingEnd);
-  int err = setup.closeStderr     ? -1
-            : setup.errorsToOutput ? dup(out)
-                                   : open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int terminal = -1;  // the master side of a terminal standard error
+  int err = setup.closeStderr        ? -1
+            : setup.errorsToOutput   ? dup(out)
+            : setup.errorsToTerminal ? OpenStandardOutput(StandardOutput::kTerminal, "", terminal)
+                                     : open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> words = CommandLine(args);
   pid_t pid = fork();
   if (pid == 0) ExecProgram(dir, words, in, out, err, setup);
@@ -226,6 +228,7 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
   program.dir = dir;
   (setup.output == StandardOutput::kTerminal ? program.terminal : program.stalledPipe) = readingEnd;
   program.input = writingEnd;
+  if (terminal >= 0) program.terminal = terminal;
   return program;
 }
 

@@ -43,7 +43,7 @@ enum class StandardOutput {
   kBrokenPipe,  // a pipe whose reading end is closed
   kFullDisk,    // /dev/full: every write fails with ENOSPC
   kStalledPipe, // a pipe nobody reads: once it is full, the program waits
-  kTerminal,    // a pseudo-terminal, read with ReadTerminalUntil
+  kTerminal,    // a pseudo-terminal, read with ReadShownUntil
 };
 
 struct RunSetup {
@@ -53,6 +53,7 @@ struct RunSetup {
   long long fileSizeLimit = -1;                   // RLIMIT_FSIZE of the program, when not negative
   std::string inputFile = {};                     // a file fed to standard input instead of input
   bool errorsToOutput = false;                    // standard error goes where standard output goes (2>&1)
+  bool errorsToTerminal = false;                  // standard error is a pseudo-terminal, read with ReadShownUntil
   bool closeStderr = false;                       // descriptor 2 closed (2>&-)
   int ignoredSignal = 0;                          // a signal the caller ignores (trap '' INT, nohup); 0: none
   bool holdInput = false;                         // standard input a pipe the tests hold open (WriteInput)
@@ -67,7 +68,7 @@ struct StartedProgram {
   int pid = -1;
   std::string dir;        // the folder it runs in, where its standard streams are kept
   int stalledPipe = -1;   // the reading end of a kStalledPipe output, kept open unread
-  int terminal = -1;      // the master side of a kTerminal output
+  int terminal = -1;      // the master side of a kTerminal output or of errorsToTerminal
   int input = -1;         // the writing end of a held-open standard input
   std::string shown;      // what the terminal or the stalled pipe has shown so far
 };
