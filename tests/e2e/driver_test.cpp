@@ -46,6 +46,7 @@ struct NamingCase {
   std::string console;  // after the banner; {DIR} stands for the case's folder upper-cased
   std::string output;   // the file the output must land in
   std::vector<std::string> others = {};  // files beside them, each holding kOther, left as they are
+  bool posixOnly = false;  // a rule of the POSIX lookup; on Windows the system finds names itself
 };
 
 const std::string kOther = "; another file\r\n";
@@ -102,15 +103,19 @@ TEST(Driver, FileNamesFromTheCommandLineAndThePrompts) {
       {"a backslash separates folders", {"sub\\a", "sub\\b"}, "", "sub/a.inp",
        Confirmed("SUB\\A.INP", "SUB\\B.OUT") + Summary(1, 0), "sub/B.OUT"},
       {"an absolute name, found ignoring case from the root", {"{dir}/sub/a", "{dir}/sub/b"}, "", "sub/a.inp",
-       Confirmed("{DIR}/SUB/A.INP", "{DIR}/SUB/B.OUT") + Summary(1, 0), "sub/B.OUT"},
+       Confirmed("{DIR}/SUB/A.INP", "{DIR}/SUB/B.OUT") + Summary(1, 0), "sub/B.OUT", {}, true},
       {"doubled separators", {"sub//a", "sub\\\\b"}, "", "sub/a.inp",
        Confirmed("SUB//A.INP", "SUB\\\\B.OUT") + Summary(1, 0), "sub/B.OUT"},
       {"names that differ only in case: the first in byte order", {"abcd", "cd"}, "", "ABCD.inp",
        Confirmed("ABCD.INP", "CD.OUT") + Summary(1, 0), "Cd.out",
-       Joined(LaterSpellings("ABCD", ".inp"), {"cD.out", "Cd.out"})},
+       Joined(LaterSpellings("ABCD", ".inp"), {"cD.out", "Cd.out"}), true},
   };
   for (const NamingCase& c : cases) {
     SCOPED_TRACE(c.what);
+    if (WindowsProgram() && c.posixOnly) {
+      std::cout << "left out under Windows: " << c.what << " (the POSIX lookup's rule)\n";
+      continue;
+    }
     TempDir dir;
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
     // The input taken is written first, the output last: whichever way a
