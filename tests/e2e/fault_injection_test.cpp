@@ -135,6 +135,29 @@ TEST(FaultInjection, ALinkToAFullDiskIsLeftAlone) {
   EXPECT_STREQ(target, "/dev/full");
 }
 
+// Starts `varnoske a b` on A.INP, a named pipe, writes lines into it and
+// waits until the output exists: once it does, the lines are translated, and
+// the program waits for more of the source. Returns the pipe's writing end,
+// or -1 when the program never got that far.
+int StartWaitingForSource(const TempDir& dir, const RunSetup& setup, const std::string& lines,
+                          StartedProgram& program) {
+  if (mkfifo(dir.File("A.INP").c_str(), 0644) != 0) return -1;
+  program = StartProgram(dir.Path(), {"a", "b"}, setup);
+  int writer = open(dir.File("A.INP").c_str(), O_WRONLY);  // waits for the program to open it
+  if (writer < 0) return -1;
+  if (write(writer, lines.data(), lines.size()) != ssize_t(lines.size())) {
+    close(writer);
+    return -1;
+  }
+  for (int wait = 0; wait < 2000 && !dir.Exists("B.OUT"); ++wait) usleep(10000);
+  if (!dir.Exists("B.OUT")) {
+    close(writer);
+    return -1;
+  }
+  usleep(200000);
+  return writer;
+}
+
 // An interrupt while the source is still coming in removes the output, then
 // ends the program as the signal would have.
 TEST(FaultInjection, AnInterruptRemovesTheOutput) {
@@ -143,17 +166,9 @@ TEST(FaultInjection, AnInterruptRemovesTheOutput) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     TempDir dir;
-    ASSERT_EQ(mkfifo(dir.File("A.INP").c_str(), 0644), 0);
-    StartedProgram program = StartProgram(dir.Path(), {"a", "b"}, RunSetup{});
-    int writer = open(dir.File("A.INP").c_str(), O_WRONLY);  // waits for the program to open it
+    StartedProgram program;
+    int writer = StartWaitingForSource(dir, RunSetup{}, Repeat("\tNOP\r\n", 150), program);
     ASSERT_GE(writer, 0);
-    const std::string lines = Repeat("\tNOP\r\n", 150);
-    ASSERT_EQ(write(writer, lines.data(), lines.size()), ssize_t(lines.size()));
-    // Once the output exists, the lines are translated, and the program then
-    // waits for more of the source.
-    for (int wait = 0; wait < 2000 && !dir.Exists("B.OUT"); ++wait) usleep(10000);
-    ASSERT_TRUE(dir.Exists("B.OUT"));
-    usleep(200000);
     kill(program.pid, signal);
     RunResult r = FinishProgram(program);
     close(writer);
@@ -173,17 +188,12 @@ TEST(FaultInjection, AnIgnoredInterruptStaysIgnored) {
   for (int signal : {SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     TempDir dir;
-    ASSERT_EQ(mkfifo(dir.File("A.INP").c_str(), 0644), 0);
     RunSetup setup;
     setup.ignoredSignal = signal;
-    StartedProgram program = StartProgram(dir.Path(), {"a", "b"}, setup);
-    int writer = open(dir.File("A.INP").c_str(), O_WRONLY);  // waits for the program to open it
-    ASSERT_GE(writer, 0);
+    StartedProgram program;
     const std::string lines = Repeat("\tNOP\r\n", 150);
-    ASSERT_EQ(write(writer, lines.data(), lines.size()), ssize_t(lines.size()));
-    for (int wait = 0; wait < 2000 && !dir.Exists("B.OUT"); ++wait) usleep(10000);
-    ASSERT_TRUE(dir.Exists("B.OUT"));
-    usleep(200000);
+    int writer = StartWaitingForSource(dir, setup, lines, program);
+    ASSERT_GE(writer, 0);
     kill(program.pid, signal);
     usleep(200000);
     EXPECT_TRUE(StillRunning(program));
