@@ -330,6 +330,10 @@ struct EndCase {
   std::string console;  // after the banner
 };
 
+// The error number of a path that leads through a file: the Windows C
+// runtime takes it for a missing file.
+int NotAFolder() { return WindowsProgram() ? ENOENT : ENOTDIR; }
+
 TEST(Driver, RunsThatEndWithoutTranslating) {
   const EndCase cases[] = {
       {"empty reply to the input prompt", {}, "\n", 0, kInputPrompt},
@@ -341,8 +345,8 @@ TEST(Driver, RunsThatEndWithoutTranslating) {
        "Cannot create NODIR/B.OUT\n" + kOutputPrompt},
       {"the output would replace the input", {"a", "a.inp"}, "\n", EEXIST,
        "Cannot create A.INP\n" + kOutputPrompt},
-      {"an input path through a file", {"a.inp/y"}, "", ENOTDIR, "Cannot open A.INP/Y\n" + kInputPrompt},
-      {"an output path through a file", {"a", "a.inp/b"}, "\n", ENOTDIR,
+      {"an input path through a file", {"a.inp/y"}, "", NotAFolder(), "Cannot open A.INP/Y\n" + kInputPrompt},
+      {"an output path through a file", {"a", "a.inp/b"}, "\n", NotAFolder(),
        "Cannot create A.INP/B\n" + kOutputPrompt},  // the point counts: no extension
   };
   for (const EndCase& c : cases) {
