@@ -67,6 +67,7 @@ function translateNow() {
   pending = 0;
   if (outputView === null) return;
   const started = performance.now();
+  outputContainer.dataset.started = started.toFixed(2);
   const bytes = sourceBytes !== null ? sourceBytes : bytesOf(sourceView.state.doc.toString());
   const run = translate(bytes, sourceName, $('echo').checked);
   outputBytes = run.output;
@@ -129,9 +130,12 @@ const controls = wireControls({
   outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
 });
 
+// The pane that has the focus (in its text or in its search panel); null for none.
+const focusedView = () => [sourceView, outputView].find((v) => v && v.dom.contains(document.activeElement)) || null;
+
 // The focused pane's selection, as text: its ranges one a line.
 function selection() {
-  const view = [sourceView, outputView].find((v) => v && v.hasFocus);
+  const view = focusedView();
   if (!view) return '';
   const { state } = view;
   return state.selection.ranges.map((range) => state.sliceDoc(range.from, range.to)).join(state.lineBreak);
@@ -154,7 +158,7 @@ window.varnoske = {
   selection,
   // The caret of the focused pane: [line, column], both from 1; null when neither has the focus.
   caret() {
-    const view = [sourceView, outputView].find((v) => v && v.hasFocus);
+    const view = focusedView();
     if (!view) return null;
     const head = view.state.selection.main.head;
     const line = view.state.doc.lineAt(head);
