@@ -169,7 +169,7 @@ function calm(words) {
     token(stream, state) {
       if (stream.sol()) {
         state.field = 0;
-        if (stream.match(/^ *\^ \d+$/)) return 'marker';
+        if (stream.match(/^[ \t]*\^ \d+$/)) return 'marker';
       }
       if (stream.eatSpace()) {
         if (state.field === 0) state.field = 1;

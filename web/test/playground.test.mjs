@@ -690,7 +690,7 @@ describe('the editors', () => {
       assert.ok(tokens.source.includes(token), `source: ${token} in ${tokens.source.join(', ')}`);
     }
     for (const token of ['label PORT', 'directive =', "number 16'E", 'mnemonic MOVE', 'operand #', 'literal "A"',
-      'directive .DATA.8', 'operator .SR.', 'marker         ^ 42', 'directive .PROC']) {
+      'directive .DATA.8', 'operator .SR.', 'marker \t    \t  ^ 42', 'directive .PROC']) {
       assert.ok(tokens.output.includes(token), `output: ${token} in ${tokens.output.join(', ')}`);
     }
     // The schemes differ in every kind.
@@ -707,7 +707,7 @@ describe('the editors', () => {
       await page.keyboard.press('Control+f');
       const field = `#${pane} .cm-search input[name="search"]`;
       await page.waitForSelector(field);
-      await page.fill(field, word);
+      await page.keyboard.type(word); // the field has the focus; the panel takes the query as it is typed
       await page.keyboard.press('Enter');
       assert.equal(await page.evaluate(() => window.varnoske.selection()), word, pane);
       assert.ok(await page.locator(`#${pane} .cm-searchMatch-selected`).count() >= 1, `${pane}: the match is marked`);
@@ -716,8 +716,10 @@ describe('the editors', () => {
     // Replace all, in the source: the output follows.
     await focusPane(page, 'source');
     await page.keyboard.press('Control+f');
-    await page.fill('#source .cm-search input[name="search"]', 'LOOP');
-    await page.fill('#source .cm-search input[name="replace"]', 'ROUND');
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type('LOOP');
+    await page.focus('#source .cm-search input[name="replace"]');
+    await page.keyboard.type('ROUND');
     await afterRun(page, () => page.click('#source .cm-search button[name="replaceAll"]'));
     assert.ok(!(await sourceOf(page)).includes('LOOP'));
     assert.match(await outputOf(page), /^ROUND:\tMOVE\t\{HL\},A\r\n/m);
