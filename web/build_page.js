@@ -27,8 +27,8 @@ const read = (file) => fs.readFileSync(file, 'utf8');
 // Inside a script element, "</script" would end it early.
 const asScript = (code) => code.replace(/<\/script/gi, '<\\/script');
 
-// One script, minified, with no comments kept (the libraries' licence
-// comments stay in node_modules and in the README's note).
+// One script, minified, with no comments kept; the licences of the packages
+// bundled go into the page once each, below.
 const bundled = esbuild.buildSync({
   entryPoints: [path.join(webDir, 'src', 'main.js')],
   bundle: true,
@@ -37,9 +37,29 @@ const bundled = esbuild.buildSync({
   target: ['chrome100', 'firefox100', 'safari15'],
   legalComments: 'none',
   write: false,
+  metafile: true,
   logLevel: 'warning',
 });
 const pageCode = bundled.outputFiles[0].text;
+
+// Each package in the bundle and its licence file: packages with the same
+// licence text are named together, in one comment at the end of the page.
+function licences() {
+  const byText = new Map();
+  for (const input of Object.keys(bundled.metafile.inputs)) {
+    const found = /node_modules\/((?:@[^/]+\/)?[^/]+)\//.exec(input);
+    if (!found) continue;
+    const dir = path.join(webDir, 'node_modules', found[1]);
+    const file = fs.readdirSync(dir).find((name) => /^licen[cs]e/i.test(name));
+    if (!file) throw new Error(found[1] + ' has no licence file');
+    const text = fs.readFileSync(path.join(dir, file), 'utf8').trim().replace(/--/g, '- -');
+    if (!byText.has(text)) byText.set(text, new Set());
+    byText.get(text).add(found[1]);
+  }
+  const parts = [];
+  for (const [text, names] of byText) parts.push(Array.from(names).sort().join(', ') + ':\n\n' + text);
+  return '<!--\nThe page bundles these packages, under these licences.\n\n' + parts.join('\n\n') + '\n-->\n';
+}
 
 const examples = {};
 for (const name of ['blink.inp', 'traffic.inp']) {
@@ -59,6 +79,7 @@ for (const [marker, content] of parts) {
   if (at === -1) throw new Error('page.html lacks ' + marker);
   page = page.slice(0, at) + content + page.slice(at + marker.length);
 }
+page += licences();
 
 // The page loads nothing from anywhere: no address of another host in it.
 // The one exception is the SVG namespace name that the editors' drawn

@@ -18,6 +18,7 @@ let faultLines = [];                // the source lines with a fault, in order
 let hovered = null;                 // { pane: 'source' or 'output', line } under the pointer; null: none
 const lit = { source: [0, 0], output: [0, 0] }; // the lines lit in each pane, first and last; 0: none
 const views = {};                   // source and output: the two EditorViews
+const caretLines = { source: 0, output: 0 }; // the caret's line in each pane when last lit
 const containers = {};              // #source and #output, which name the lit lines in data-highlight
 
 const sourceLineCount = () => map.length >> 1;
@@ -275,8 +276,14 @@ export function paneExtensions(pane) {
   return [
     tintLayer(pane),
     marksGutter,
+    // The caret followed: only a move to another line, or a change of focus,
+    // lights anew (and scrolls the other pane to it).
     EditorView.updateListener.of((update) => {
-      if ((update.selectionSet || update.focusChanged) && views[pane] && !hovered) relight(update.selectionSet);
+      if (!views[pane] || !(update.selectionSet || update.focusChanged)) return;
+      const line = caretLine(pane);
+      if (line === caretLines[pane] && !update.focusChanged) return;
+      caretLines[pane] = line;
+      if (!hovered) relight(update.selectionSet);
     }),
   ];
 }
