@@ -142,20 +142,24 @@ function light(pane, first, last) {
   views[pane].dispatch({ effects: repaint.of(null) });
 }
 
-// A source line and all its output lines; scroll: bring the output lines into view.
+// A source line and all its output lines; scroll: bring the output lines
+// into view. Whether they are in view is asked first, while the layout is
+// still the one painted, so that asking costs no layout of its own.
 function pointAtSource(n, scroll) {
   const [first, count] = outputLinesOf(n);
+  const move = scroll && count > 0 && !inView('output', first, first + count - 1);
   light('source', n, n);
   light('output', count > 0 ? first : 0, first + count - 1);
-  if (scroll && count > 0) showLines('output', first, first + count - 1);
+  if (move) showLines('output', first);
 }
 
 // An output line and its source line; scroll: bring the source line into view.
 function pointAtOutput(n, scroll) {
   const from = n < sourceOf.length ? sourceOf[n] : 0;
+  const move = scroll && from > 0 && !inView('source', from, from);
   light('source', from, from);
   light('output', n, n);
-  if (scroll && from > 0) showLines('source', from, from);
+  if (move) showLines('source', from);
 }
 
 // The line of the caret (the head of the main selection) in a pane that has
@@ -185,6 +189,7 @@ function relight(scroll) {
 function inView(pane, first, last) {
   const view = views[pane];
   const doc = view.state.doc;
+  if (first < 1 || first > doc.lines) return true;
   const top = view.lineBlockAt(doc.line(first).from).top;
   const bottom = view.lineBlockAt(doc.line(Math.min(last, doc.lines)).from).bottom;
   const box = view.scrollDOM.getBoundingClientRect();
@@ -192,11 +197,11 @@ function inView(pane, first, last) {
   return offset + top >= 0 && offset + bottom <= view.scrollDOM.clientHeight;
 }
 
-// Scrolls a pane so that lines first..last stand in it, a third down when it must move.
-function showLines(pane, first, last) {
+// Scrolls a pane so that its line first stands a third down.
+function showLines(pane, first) {
   const view = views[pane];
   const doc = view.state.doc;
-  if (first < 1 || first > doc.lines || inView(pane, first, last)) return;
+  if (first < 1 || first > doc.lines) return;
   view.dispatch({
     effects: EditorView.scrollIntoView(doc.line(first).from, { y: 'start', yMargin: view.scrollDOM.clientHeight / 3 }),
   });
@@ -237,9 +242,10 @@ export function selectSourceLine(n) {
 function putCaretOn(pane, n) {
   const view = views[pane];
   const target = view.state.doc.line(Math.max(1, Math.min(n, view.state.doc.lines)));
+  const move = !inView(pane, target.number, target.number);
   view.focus();
   view.dispatch({ selection: { anchor: target.from } });
-  showLines(pane, n, n);
+  if (move) showLines(pane, target.number);
 }
 
 // F8 and Shift+F8: the next or the previous faulty line after the current

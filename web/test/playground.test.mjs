@@ -843,16 +843,23 @@ describe('a large source', () => {
   const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
 
   // Opens bytes as a file; the time from the file's choice until the page has
-  // translated it and the browser has painted the result.
+  // translated it and the browser has painted the result, taken in the page.
   async function timedOpen(page, bytes, name) {
     await page.evaluate(() => {
-      window.openedAt = 0;
-      document.getElementById('open').addEventListener('change', () => { window.openedAt = performance.now(); },
-        { capture: true, once: true });
+      window.openedIn = 0;
+      const output = document.getElementById('output');
+      document.getElementById('open').addEventListener('change', () => {
+        const start = performance.now();
+        const watch = new MutationObserver(() => {
+          watch.disconnect();
+          requestAnimationFrame(() => setTimeout(() => { window.openedIn = performance.now() - start; }, 0));
+        });
+        watch.observe(output, { attributes: true, attributeFilter: ['data-run'] });
+      }, { capture: true, once: true });
     });
     await openBytes(page, bytes, name);
-    return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() =>
-      resolve(performance.now() - window.openedAt), 0))));
+    await page.waitForFunction(() => window.openedIn > 0);
+    return page.evaluate(() => window.openedIn);
   }
 
   // Every translation's own figure and the time from its start until the
