@@ -48,8 +48,8 @@ function shared(language, labelledBy, describedBy) {
 }
 
 // The source: the TLCS-42 text, editable, with its own history of changes.
-// onChange(update) hears every change of its text, onCaret(update) every move
-// of the selection or of the focus.
+// onUpdate(update) hears every update: a change of the text, a move of the
+// selection, a change of focus.
 export function createSourceView({ parent, language, extra, onUpdate }) {
   return new EditorView({
     parent,
@@ -72,8 +72,8 @@ export function createSourceView({ parent, language, extra, onUpdate }) {
 
 // The output: the CALM text as the file holds it, line ends CR LF (so a
 // copied part keeps them), read-only but focusable, searchable and
-// selectable. Home and End go to its first and last line.
-export function createOutputView({ parent, language, extra, onUpdate, keys }) {
+// selectable. Home and End go to its first and last line; keys come first.
+export function createOutputView({ parent, language, extra, keys }) {
   return new EditorView({
     parent,
     state: EditorState.create({
@@ -89,7 +89,6 @@ export function createOutputView({ parent, language, extra, onUpdate, keys }) {
           ...searchKeymap, ...defaultKeymap,
         ]),
         extra,
-        EditorView.updateListener.of(onUpdate),
       ],
     }),
   });

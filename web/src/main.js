@@ -54,10 +54,10 @@ function showOutput(text) {
     for (let i = old.indexOf('\r\n'); i !== -1 && i < offset; i = old.indexOf('\r\n', i + 2)) ++breaks;
     return offset - breaks;
   };
-  const from = position(start);
-  const to = from + (position(old.length - end) - from);
   shownOutput = text;
-  outputView.dispatch({ changes: { from, to, insert: text.slice(start, text.length - end) } });
+  outputView.dispatch({
+    changes: { from: position(start), to: position(old.length - end), insert: text.slice(start, text.length - end) },
+  });
 }
 
 const showFaults = faultList($('faults'), $('no-faults'), (line) => pairing.selectSourceLine(line));
@@ -173,7 +173,7 @@ startTranslator().then(() => {
   });
   outputView = createOutputView({
     parent: outputContainer, language: languages.calm, keys: pairing.outputKeys,
-    extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText)], onUpdate: () => {},
+    extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText)],
   });
   pairing.attach(sourceView, outputView);
   controls.example.value = 'blink.inp';
