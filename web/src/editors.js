@@ -47,49 +47,39 @@ function shared(language, labelledBy, describedBy) {
   ];
 }
 
+const emptyView = (parent, extensions) => new EditorView({ parent, state: EditorState.create({ doc: '', extensions }) });
+
 // The source: the TLCS-42 text, editable, with its own history of changes.
 // onUpdate(update) hears every update: a change of the text, a move of the
 // selection, a change of focus.
 export function createSourceView({ parent, language, extra, onUpdate }) {
-  return new EditorView({
-    parent,
-    state: EditorState.create({
-      doc: '',
-      extensions: [
-        shared(language, 'source-title', 'source-help'),
-        history(),
-        keymap.of([
-          { key: 'Tab', run: typeTab },
-          { key: 'Enter', run: insertNewline }, // no indent carried over: fields start where typed
-          ...searchKeymap, ...historyKeymap, ...defaultKeymap,
-        ]),
-        extra,
-        EditorView.updateListener.of(onUpdate),
-      ],
-    }),
-  });
+  return emptyView(parent, [
+    shared(language, 'source-title', 'source-help'),
+    history(),
+    keymap.of([
+      { key: 'Tab', run: typeTab },
+      { key: 'Enter', run: insertNewline }, // no indent carried over: fields start where typed
+      ...searchKeymap, ...historyKeymap, ...defaultKeymap,
+    ]),
+    extra,
+    EditorView.updateListener.of(onUpdate),
+  ]);
 }
 
 // The output: the CALM text as the file holds it, line ends CR LF (so a
 // copied part keeps them), read-only but focusable, searchable and
 // selectable. Home and End go to its first and last line; keys come first.
 export function createOutputView({ parent, language, extra, keys }) {
-  return new EditorView({
-    parent,
-    state: EditorState.create({
-      doc: '',
-      extensions: [
-        shared(language, 'output-title', 'output-help'),
-        EditorState.readOnly.of(true),
-        EditorState.lineSeparator.of('\r\n'),
-        keymap.of([
-          ...keys,
-          { key: 'Home', run: cursorDocStart },
-          { key: 'End', run: cursorDocEnd },
-          ...searchKeymap, ...defaultKeymap,
-        ]),
-        extra,
-      ],
-    }),
-  });
+  return emptyView(parent, [
+    shared(language, 'output-title', 'output-help'),
+    EditorState.readOnly.of(true),
+    EditorState.lineSeparator.of('\r\n'),
+    keymap.of([
+      ...keys,
+      { key: 'Home', run: cursorDocStart },
+      { key: 'End', run: cursorDocEnd },
+      ...searchKeymap, ...defaultKeymap,
+    ]),
+    extra,
+  ]);
 }
