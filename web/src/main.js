@@ -22,6 +22,7 @@ const loading = Annotation.define(); // a transaction that puts an opened file o
 
 let sourceView = null;
 let outputView = null;
+let controls = null;    // the page's controls, wired once the translator and the panes are there
 let pending = 0;        // timer of a translation waiting for the typing to pause
 let runs = 0;           // translations done, for anyone waiting on the next one
 let sourceBytes = null; // the bytes as opened; null once edited (then taken from the text)
@@ -125,11 +126,6 @@ function onSourceUpdate(update) {
   if (update.focusChanged && !update.view.hasFocus && pending) translateNow();
 }
 
-const controls = wireControls({
-  loadSource, translateNow, status,
-  outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
-});
-
 // The pane that has the focus (in its text or in its search panel); null for none.
 const focusedView = () => [sourceView, outputView].find((v) => v && v.dom.contains(document.activeElement)) || null;
 
@@ -176,6 +172,10 @@ startTranslator().then(() => {
     extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText)],
   });
   pairing.attach(sourceView, outputView);
+  controls = wireControls({
+    loadSource, translateNow, status,
+    outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
+  });
   controls.example.value = 'blink.inp';
   controls.loadExample('blink.inp', true);
 }, (error) => {
