@@ -97,9 +97,13 @@ package-check:
 	bash packaging/check-windows.sh
 
 # The browser page: varnoske_core compiled with em++ (Debian's emscripten),
-# put together into one self-contained file, build-web/varnoske.html.
+# put together with its modules and CodeMirror (bundled by esbuild; both
+# installed with npm ci from web/package-lock.json, no install scripts run:
+# esbuild comes as its ready binary package) into one self-contained
+# file, build-web/varnoske.html.
 web:
 	$(INSTALL_MISSING) build web
+	cd web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --ignore-scripts --no-audit --no-fund; }
 	NODE_PATH=$(EMSCRIPTEN_NODE_PATH) emcmake cmake -S . -B build-web $(call generator,build-web) -DCMAKE_BUILD_TYPE=Release \
 	  -DVARNOSKE_TESTS=OFF -DVARNOSKE_WEB=ON -DVARNOSKE_WERROR=ON
 	NODE_PATH=$(EMSCRIPTEN_NODE_PATH) cmake --build build-web --target varnoske_page -j2

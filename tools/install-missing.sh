@@ -71,8 +71,10 @@ for group in "${groups[@]}"; do
       [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
       ;;
     web)
-      # make web-native then installs playwright-core with npm ci; the
-      # tests drive Debian's Chromium, no browser is downloaded.
+      # make web then installs the page's editor (CodeMirror) and its
+      # bundler (esbuild) with npm ci from web/package-lock.json, and make
+      # web-native playwright-core from web/test's; the tests drive
+      # Debian's Chromium, no browser is downloaded.
       have em++ || need+=(emscripten)
       [ -x /usr/bin/chromium ] || need+=(chromium)
       have node || need+=(nodejs)

@@ -1,7 +1,9 @@
 // Puts the browser page together: the page template with its style, the
-// translator's script (WebAssembly inside), the page's two scripts and the
-// two examples written into it, so that the one file works from disk without
-// a server.
+// translator's script (WebAssembly inside), the page's code (src/main.js and
+// the modules it imports, CodeMirror's among them, bundled by esbuild from
+// node_modules, which `npm ci` installs from package-lock.json) and the two
+// examples written into it, so that the one file works from disk without a
+// server.
 // Usage: node build_page.js WEB_DIR MODULE_JS EXAMPLES_DIR OUTPUT_HTML
 'use strict';
 const fs = require('fs');
@@ -13,9 +15,51 @@ if (!outputHtml) {
   process.exit(2);
 }
 
-const read = (file) => fs.readFileSync(file, 'latin1');
+let esbuild;
+try {
+  esbuild = require(path.join(webDir, 'node_modules', 'esbuild'));
+} catch (error) {
+  console.error('esbuild is missing: run npm ci in ' + webDir);
+  process.exit(1);
+}
+
+const read = (file) => fs.readFileSync(file, 'utf8');
 // Inside a script element, "</script" would end it early.
 const asScript = (code) => code.replace(/<\/script/gi, '<\\/script');
+
+// One script, minified, with no comments kept; the licences of the packages
+// bundled go into the page once each, below.
+const bundled = esbuild.buildSync({
+  entryPoints: [path.join(webDir, 'src', 'main.js')],
+  bundle: true,
+  minify: true,
+  format: 'iife',
+  target: ['chrome100', 'firefox100', 'safari15'],
+  legalComments: 'none',
+  write: false,
+  metafile: true,
+  logLevel: 'warning',
+});
+const pageCode = bundled.outputFiles[0].text;
+
+// Each package in the bundle and its licence file: packages with the same
+// licence text are named together, in one comment at the end of the page.
+function licences() {
+  const byText = new Map();
+  for (const input of Object.keys(bundled.metafile.inputs)) {
+    const found = /node_modules\/((?:@[^/]+\/)?[^/]+)\//.exec(input);
+    if (!found) continue;
+    const dir = path.join(webDir, 'node_modules', found[1]);
+    const file = fs.readdirSync(dir).find((name) => /^licen[cs]e/i.test(name));
+    if (!file) throw new Error(found[1] + ' has no licence file');
+    const text = fs.readFileSync(path.join(dir, file), 'utf8').trim().replace(/--/g, '- -');
+    if (!byText.has(text)) byText.set(text, new Set());
+    byText.get(text).add(found[1]);
+  }
+  const parts = [];
+  for (const [text, names] of byText) parts.push(Array.from(names).sort().join(', ') + ':\n\n' + text);
+  return '<!--\nThe page bundles these packages, under these licences.\n\n' + parts.join('\n\n') + '\n-->\n';
+}
 
 const examples = {};
 for (const name of ['blink.inp', 'traffic.inp']) {
@@ -28,18 +72,22 @@ const parts = [
   ['<script src="varnoske_web.js"></script>', '<script>\n' + asScript(read(moduleJs)) + '\n</script>'],
   ['<script src="examples.js"></script>',
     '<script>\nwindow.VARNOSKE_EXAMPLES = ' + JSON.stringify(examples) + ';\n</script>'],
-  ['<script src="lines.js"></script>', '<script>\n' + asScript(read(path.join(webDir, 'lines.js'))) + '</script>'],
-  ['<script src="page.js"></script>', '<script>\n' + asScript(read(path.join(webDir, 'page.js'))) + '</script>'],
+  ['<script src="page.js"></script>', '<script>\n' + asScript(pageCode) + '\n</script>'],
 ];
 for (const [marker, content] of parts) {
   const at = page.indexOf(marker);
   if (at === -1) throw new Error('page.html lacks ' + marker);
   page = page.slice(0, at) + content + page.slice(at + marker.length);
 }
+page += licences();
 
 // The page loads nothing from anywhere: no address of another host in it.
-const address = page.match(/\b(?:https?|wss?|ftp):\/\/[^\s"'<>)]*/i);
+// The one exception is the SVG namespace name that the editors' drawn
+// images carry (xmlns="http://www.w3.org/2000/svg"): a name, never fetched.
+const SVG_NAMESPACE = /xmlns=(["'])http:\/\/www\.w3\.org\/2000\/svg\1/g;
+const address = page.replace(SVG_NAMESPACE, '').match(/\b(?:https?|wss?|ftp):\/\/[^\s"'<>)]*/i);
 if (address) throw new Error('the page names an address: ' + address[0]);
 
-fs.writeFileSync(outputHtml, page, 'latin1');
-console.log(outputHtml + ': ' + page.length + ' bytes');
+// The bundle escapes every character beyond ASCII; the page is ASCII.
+fs.writeFileSync(outputHtml, page, 'utf8');
+console.log(outputHtml + ': ' + Buffer.byteLength(page, 'utf8') + ' bytes');

@@ -4,7 +4,8 @@
 // two names, the translation and the summary, all written by the program's own
 // code into a captured console. The page reads back the output file's bytes,
 // the console text, the counts, the list of faults, what went to standard
-// error and, for each source line, which output lines it gave.
+// error and, for each source line, which output lines it gave. It also hands
+// the page the translator's vocabularies, which the page colours.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,9 +16,13 @@
 #include "driver/set_up_files.h"
 #include "engine/error_report.h"
 #include "engine/loop.h"
+#include "engine/statement_head.h"
+#include "expressions/expression.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 #include "short_string.h"
+#include "statements/mnemonic_table.h"
+#include "statements/operand_name.h"
 
 namespace varnoske::web {
 
@@ -32,6 +37,25 @@ std::string warnings;    // what the last run wrote to standard error (long line
 std::vector<std::int32_t> faults;  // line, column, code of each fault of the last run
 std::vector<std::int32_t> lines;   // first output line, output lines: two numbers a source line
 std::string meaning;               // the last fault meaning asked for
+std::string vocabulary;            // the vocabularies as text, put together when first asked for
+const char* vocabularyKind = "";   // the kind of the rows being listed
+
+// A row of the vocabulary text: KIND TAB NAME TAB CALM, then LF.
+void HearRow(std::string_view name, std::string_view calm) {
+  vocabulary.append(vocabularyKind).append(1, '\t').append(name).append(1, '\t').append(calm).append(1, '\n');
+}
+
+void ListRows(const char* kind, void (*list)(VocabularyRow)) {
+  vocabularyKind = kind;
+  list(HearRow);
+}
+
+// The mnemonic table holds instructions and directives alike; a directive is
+// the row whose CALM name is a dot directive.
+void HearMnemonic(std::string_view name, std::string_view calm) {
+  vocabularyKind = calm.starts_with('.') ? "directive" : "mnemonic";
+  HearRow(name, calm);
+}
 
 void HearFault(long long line, int column, int code) {
   faults.push_back(std::int32_t(line));
@@ -136,6 +160,22 @@ const char* vk_fault_meaning(int code) {
   return meaning.data();
 }
 std::size_t vk_fault_meaning_size() { return meaning.size(); }
+// The translator's vocabularies, a row a line: KIND TAB NAME TAB CALM, where
+// KIND is mnemonic, directive, assignment (EQU, SET), operand (register and
+// memory names), prefix (# and %), operator (word operators) or radix (the
+// names BASE takes); CALM is empty where the name stays as written.
+const char* vk_vocabulary() {
+  if (vocabulary.empty()) {
+    ListMnemonics(HearMnemonic);
+    ListRows("assignment", ListAssignmentWords);
+    ListRows("operand", ListOperandNames);
+    ListRows("prefix", ListOperandPrefixes);
+    ListRows("operator", ListOperatorWords);
+    ListRows("radix", ListRadixNames);
+  }
+  return vocabulary.data();
+}
+std::size_t vk_vocabulary_size() { return vocabulary.size(); }
 // The counts of the summary; doubles, as they may pass 2^31.
 double vk_line_count() { return double(LineCount); }
 double vk_error_count() { return double(ErrorCount); }

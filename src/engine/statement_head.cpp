@@ -80,4 +80,8 @@ void TranslateStatement() {
   CheckStatementEnd();
 }
 
+void ListAssignmentWords(VocabularyRow row) {
+  for (const Assignment& assignment : kAssignments) row(assignment.word, assignment.replacement);
+}
+
 }  // namespace varnoske

@@ -346,4 +346,22 @@ void TranslateExpression(LineText& text) {
   }
 }
 
+void ListOperatorWords(VocabularyRow row) {
+  for (const OperatorWord& op : kOperatorWords) {
+    char dotted[kLongestOperator + 2];  // the word between two points
+    std::string_view calm;
+    switch (op.form) {
+      case OperatorForm::kParenthesised: break;
+      case OperatorForm::kReplaced: calm = op.text; break;
+      case OperatorForm::kDotted:
+        dotted[0] = '.';
+        op.name.copy(dotted + 1, op.name.size());
+        dotted[op.name.size() + 1] = '.';
+        calm = std::string_view(dotted, op.name.size() + 2);
+        break;
+    }
+    row(op.name, calm);
+  }
+}
+
 }  // namespace varnoske

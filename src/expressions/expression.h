@@ -2,6 +2,7 @@
 #pragma once
 
 #include "short_string.h"
+#include "vocabulary.h"
 
 namespace varnoske {
 
@@ -11,5 +12,9 @@ namespace varnoske {
 // CR just behind the last character (not part of the text); an empty text
 // is left alone.
 void TranslateExpression(LineText& text);
+
+// Each word operator with the CALM operator it becomes; HIGH and LOW, which
+// become a parenthesis and a shift or mask behind the operand, with none.
+void ListOperatorWords(VocabularyRow row);
 
 }  // namespace varnoske

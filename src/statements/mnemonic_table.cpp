@@ -128,4 +128,12 @@ void TranslateInstruction() {
   }
 }
 
+void ListMnemonics(VocabularyRow row) {
+  for (const Mnemonic& mnemonic : kMnemonics) row(mnemonic.name, mnemonic.replacement);
+}
+
+void ListRadixNames(VocabularyRow row) {
+  for (const RadixName& radix : kRadixNames) row(radix.name, radix.written);
+}
+
 }  // namespace varnoske

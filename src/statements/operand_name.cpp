@@ -61,4 +61,12 @@ void TranslateOperandName(LineText& text) {
   TranslateExpression(text);
 }
 
+void ListOperandNames(VocabularyRow row) {
+  for (const OperandName& name : kOperandNames) row(name.name, name.result);
+}
+
+void ListOperandPrefixes(VocabularyRow row) {
+  for (const OperandPrefix& prefix : kOperandPrefixes) row(std::string_view(&prefix.sign, 1), prefix.result);
+}
+
 }  // namespace varnoske

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "short_string.h"
+#include "vocabulary.h"
 
 namespace varnoske {
 
@@ -10,5 +11,11 @@ namespace varnoske {
 // The first eight characters of text's buffer are read whole (PackedChars):
 // they must have been set, as in the scanner's texts, which start out zeroed.
 void TranslateOperandName(LineText& text);
+
+// Each register and memory operand name with its CALM form.
+void ListOperandNames(VocabularyRow row);
+
+// Each sign in front of an operand ("#", "%") with what it becomes.
+void ListOperandPrefixes(VocabularyRow row);
 
 }  // namespace varnoske

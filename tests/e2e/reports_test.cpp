@@ -248,9 +248,10 @@ TEST(Reports, AConsoleFilePastTheFileSizeLimitEndsTheRun) {
   EXPECT_FALSE(dir.Exists("B.OUT"));
 }
 
+// With faults found before: their error lines, held meanwhile, come first.
 TEST(Reports, AConsolePipeWhoseReaderGoesAwayEndsTheRun) {
   TempDir dir;
-  dir.Write("A.INP", Repeat("; a line the echo shows in a pipe whose reader goes away\r\n", 50000));
+  dir.Write("A.INP", Repeat(Repeat("; a line the echo shows in a pipe whose reader goes away\r\n", 9) + "X 1\r\n", 5000));
   RunSetup setup;
   setup.output = StandardOutput::kStalledPipe;
   StartedProgram program = StartProgram(dir.Path(), {"a", "b", "/d"}, setup);
@@ -262,8 +263,15 @@ TEST(Reports, AConsolePipeWhoseReaderGoesAwayEndsTheRun) {
   CloseStalledPipe(program);
   RunResult r = FinishProgram(program);
   EXPECT_EQ(r.exitCode, EPIPE);
-  EXPECT_EQ(r.err, "varnoske: I/O error 32 writing the console: Broken pipe\n"
-                   "varnoske: removed incomplete B.OUT\n");
+  const std::string fatal = "varnoske: I/O error 32 writing the console: Broken pipe\n"
+                            "varnoske: removed incomplete B.OUT\n";
+  ASSERT_GT(r.err.size(), fatal.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - fatal.size()), fatal);
+  std::string errorLines;
+  for (long long line = 10; errorLines.size() < r.err.size() - fatal.size(); line += 10)
+    errorLines += ErrorLine("A.INP", line, 46);
+  EXPECT_GT(errorLines.size(), 0u);
+  EXPECT_EQ(r.err, errorLines + fatal);
   EXPECT_FALSE(dir.Exists("B.OUT"));
 }
 

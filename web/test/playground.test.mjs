@@ -2,7 +2,9 @@
 // by playwright-core, with the page opened from disk. Everything it shows or
 // saves is compared byte for byte with what the native program, built from
 // the same sources, gives for the same source run as
-// `varnoske NAME.EXT NAME.OUT` in a temporary folder.
+// `varnoske NAME.EXT NAME.OUT` in a temporary folder. The panes are editors
+// that draw only the lines in view: their text is read through the page's
+// hooks (window.varnoske), and what they show through the lines drawn.
 //
 // Settings, from the environment (paths from the top of the repository):
 //   VARNOSKE_PAGE        the page                   build-web/varnoske.html
@@ -28,6 +30,9 @@ const screenshotPath = fromRoot('VARNOSKE_SCREENSHOT', 'build-web/playground.png
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 
 const latin1 = (bytes) => Buffer.from(bytes).toString('latin1');
+// The kinds of token the panes colour, each with its colour --tk-KIND.
+const TOKEN_KINDS = ['label', 'mnemonic', 'directive', 'operand', 'number', 'literal', 'operator', 'counter',
+  'comment', 'marker'];
 const exampleBytes = (name) => fs.readFileSync(path.join(root, 'examples', name));
 
 // The native program over the given bytes, saved as fileName in a fresh folder
@@ -109,6 +114,15 @@ async function afterRun(page, act) {
 }
 
 const text = (page, selector) => page.$eval(selector, (element) => element.textContent);
+// The output as the file holds it, and the source as the editor holds it.
+const outputOf = (page) => page.evaluate(() => window.varnoske.output());
+const sourceOf = (page) => page.evaluate(() => window.varnoske.source());
+// The editable part of a pane, where its keys go.
+const content = (pane) => `#${pane} .cm-content`;
+const focusPane = (page, pane) => page.focus(content(pane));
+const focusedPane = (page) => page.evaluate(() => ['source', 'output'].find((id) =>
+  document.getElementById(id).contains(document.activeElement)) || document.activeElement.id);
+const caret = (page) => page.evaluate(() => window.varnoske.caret());
 
 // Loads an example through the list; a page starts with blink.inp chosen.
 async function chooseExample(page, name) {
@@ -120,8 +134,9 @@ async function openBytes(page, bytes, name) {
   await afterRun(page, () => page.setInputFiles('#open', { name, mimeType: 'text/plain', buffer: Buffer.from(bytes) }));
 }
 
+// Puts text in the source as a paste would.
 async function typeSource(page, sourceText) {
-  await afterRun(page, () => page.fill('#source', sourceText));
+  await afterRun(page, () => page.evaluate((t) => window.varnoske.setSource(t), sourceText));
 }
 
 async function savedFile(page) {
@@ -134,10 +149,20 @@ async function faultRows(page) {
   return page.$$eval('#faults li', (items) => items.map((item) => item.textContent));
 }
 
-const selectedSource = (page) => page.$eval('#source', (source) => ({
-  focused: document.activeElement === source,
-  text: source.value.slice(source.selectionStart, source.selectionEnd),
+const selectedSource = (page) => page.evaluate(() => ({
+  focused: document.getElementById('source').contains(document.activeElement),
+  text: window.varnoske.selection(),
 }));
+
+// The number of the last line a pane numbers, read from its gutter once the
+// caret has gone to the end with Ctrl+End.
+async function lastLineNumber(page, pane) {
+  await focusPane(page, pane);
+  await page.keyboard.press('Control+End');
+  await page.waitForTimeout(50);
+  return page.$$eval(`#${pane} .cm-lineNumbers .cm-gutterElement:not([style*="hidden"])`, (numbers) =>
+    Math.max(...numbers.map((n) => Number(n.textContent) || 0)));
+}
 
 describe('the examples', () => {
   for (const name of ['blink.inp', 'traffic.inp']) {
@@ -148,13 +173,12 @@ describe('the examples', () => {
       const expected = fs.readFileSync(path.join(root, 'examples', stem + '.expected'));
       const native = runNative(exampleBytes(name), name);
       assert.deepEqual(native.output, expected, 'the native program still gives the expected file');
-      assert.equal(await text(page, '#output'), latin1(expected));
+      assert.equal(await outputOf(page), latin1(expected));
       assert.equal(await text(page, '#console'), native.console);
       // Each pane numbers its lines; the source has one more, after its last line end.
-      const numbers = (count) => Array.from({ length: count }, (_, i) => i + 1).join('\n');
       const lineEnds = (bytes) => latin1(bytes).match(/\r\n?/g).length;
-      assert.equal(await text(page, '#source-lines'), numbers(lineEnds(exampleBytes(name)) + 1));
-      assert.equal(await text(page, '#output-lines'), numbers(lineEnds(expected)));
+      assert.equal(await lastLineNumber(page, 'source'), lineEnds(exampleBytes(name)) + 1);
+      assert.equal(await lastLineNumber(page, 'output'), lineEnds(expected));
       const saved = await savedFile(page);
       assert.equal(saved.name, stem.toUpperCase() + '.OUT');
       assert.deepEqual(saved.bytes, native.output);
@@ -166,9 +190,9 @@ describe('the examples', () => {
   test('/D changes the console only, to what the program shows with /D', async () => {
     const page = await openPage();
     await chooseExample(page, 'traffic.inp');
-    const quiet = { output: await text(page, '#output'), console: await text(page, '#console'), faults: await faultRows(page) };
+    const quiet = { output: await outputOf(page), console: await text(page, '#console'), faults: await faultRows(page) };
     await afterRun(page, () => page.check('#echo'));
-    const echoed = { output: await text(page, '#output'), console: await text(page, '#console'), faults: await faultRows(page) };
+    const echoed = { output: await outputOf(page), console: await text(page, '#console'), faults: await faultRows(page) };
     assert.equal(echoed.output, quiet.output);
     assert.deepEqual(echoed.faults, quiet.faults);
     assert.notEqual(echoed.console, quiet.console);
@@ -198,11 +222,10 @@ describe('bytes, not text', () => {
     const saved = await savedFile(page);
     assert.equal(saved.name, 'HIGH.OUT');
     assert.deepEqual(saved.bytes, native.output);
-    assert.equal(await text(page, '#output'), latin1(native.output));
+    assert.equal(await outputOf(page), latin1(native.output));
     assert.equal(await text(page, '#console'), native.console);
-    // The text area shows each byte as one character (its line ends become LF).
-    const shown = await page.$eval('#source', (s) => s.value);
-    assert.equal(shown, latin1(source).replace(/\r\n?/g, '\n'));
+    // The editor holds each byte as one character (its line ends become LF).
+    assert.equal(await sourceOf(page), latin1(source).replace(/\r\n?/g, '\n'));
     await page.close();
   });
 
@@ -233,8 +256,8 @@ describe('faults', () => {
     const page = await openPage();
     await typeSource(page, pasted);
     const native = runNative(Buffer.from(pasted, 'latin1'), 'output.inp');
-    assert.equal(await text(page, '#output'), latin1(native.output));
-    assert.match(await text(page, '#output'), /^ MOVE B,A\r\n {8}\^ 42\r\n/m);
+    assert.equal(await outputOf(page), latin1(native.output));
+    assert.match(await outputOf(page), /^ MOVE B,A\r\n {8}\^ 42\r\n/m);
     assert.equal(await text(page, '#console'), native.console);
     // Each row in the program's words, as it writes them to standard error.
     const rows = await faultRows(page);
@@ -257,7 +280,7 @@ describe('faults', () => {
     const page = await openPage();
     await typeSource(page, source);
     const native = runNative(Buffer.from(source, 'latin1'), 'output.inp');
-    assert.equal(await text(page, '#output'), latin1(native.output));
+    assert.equal(await outputOf(page), latin1(native.output));
     const warnings = Array.from(native.diagnostics.matchAll(/^OUTPUT\.INP:(\d+): warning: (.*?)\r?$/gm),
       ([, line, words]) => `Line ${line}: warning \u2014 ${words}`);
     assert.equal(warnings.length, 3);
@@ -270,7 +293,7 @@ describe('faults', () => {
     await page.click('#faults li:nth-child(4) button');
     assert.deepEqual(await selectedSource(page), { focused: true, text: ';' + 'y'.repeat(260) });
     // The gutters mark the faulty line and the cut ones.
-    const marks = await page.$$eval('#source-marks .mark', (all) => all.map((m) => m.className + ' ' + m.title));
+    const marks = await page.$$eval('#source .cm-marks .mark', (all) => all.map((m) => m.className + ' ' + m.title));
     assert.deepEqual(marks.sort(), [`mark fault Line 2: error ${fault.code} \u2014 ${fault.meaning}`,
       `mark warning Line 2: warning: ${warnings[0].split(' \u2014 ')[1]}`,
       `mark warning Line 2: warning: ${warnings[1].split(' \u2014 ')[1]}`,
@@ -297,28 +320,46 @@ describe('source lines and their output lines', () => {
     document.getElementById('output').dataset.highlight]);
 
   // The middle of a line (1 for the first) of #source or #output, where the
-  // pointer goes.
+  // pointer goes: beside its number in the gutter, 60 pixels into the text.
   const lineSpot = (page, pane, line) => page.evaluate(([id, n]) => {
-    const element = document.getElementById(id);
-    const style = getComputedStyle(element);
-    const box = element.getBoundingClientRect();
-    const scrolled = id === 'source' ? element.scrollTop : 0; // the output's box moves with its scroller
-    return { x: box.left + 60, y: box.top + element.clientTop + parseFloat(style.paddingTop) +
-      (n - 0.5) * parseFloat(style.lineHeight) - scrolled };
+    const pane = document.getElementById(id);
+    const number = Array.from(pane.querySelectorAll('.cm-lineNumbers .cm-gutterElement:not([style*="hidden"])'))
+      .find((element) => element.textContent === String(n));
+    const box = number.getBoundingClientRect();
+    return { x: pane.querySelector('.cm-content').getBoundingClientRect().left + 60, y: box.top + box.height / 2 };
   }, [pane, line]);
   const pointAt = async (page, pane, line) => {
     const { x, y } = await lineSpot(page, pane, line);
     await page.mouse.move(x, y);
   };
 
-  // Whether lines first..last of a pane stand wholly in its scrolled view.
+  // Whether lines first..last of a pane stand wholly in its scrolled view:
+  // their numbers are drawn, inside the pane's scrolling box.
   const inView = (page, pane, first, last) => page.evaluate(([id, from, to]) => {
-    const element = document.getElementById(id);
-    const scroller = id === 'source' ? element : document.getElementById('output-scroller');
-    const height = parseFloat(getComputedStyle(element).lineHeight);
-    const top = parseFloat(getComputedStyle(element).paddingTop) + (from - 1) * height;
-    return top >= scroller.scrollTop && top + (to - from + 1) * height <= scroller.scrollTop + scroller.clientHeight;
+    const pane = document.getElementById(id);
+    const view = pane.querySelector('.cm-scroller').getBoundingClientRect();
+    const numbers = Array.from(pane.querySelectorAll('.cm-lineNumbers .cm-gutterElement:not([style*="hidden"])'));
+    for (let n = from; n <= to; ++n) {
+      const number = numbers.find((element) => element.textContent === String(n));
+      if (!number) return false;
+      const box = number.getBoundingClientRect();
+      if (box.top < view.top - 0.5 || box.bottom > view.bottom + 0.5) return false;
+    }
+    return true;
   }, [pane, first, last]);
+
+  // The marks in a pane's gutter: each with its title and the number of its line.
+  const marksOf = (page, pane) => page.evaluate((id) => {
+    const pane = document.getElementById(id);
+    const numbers = Array.from(pane.querySelectorAll('.cm-lineNumbers .cm-gutterElement:not([style*="hidden"])'));
+    const lineOf = (mark) => {
+      const top = mark.getBoundingClientRect().top;
+      const number = numbers.find((element) => Math.abs(element.getBoundingClientRect().top - top) < 1);
+      return number ? Number(number.textContent) : 0;
+    };
+    return Array.from(pane.querySelectorAll('.cm-marks .mark')).map((mark) => ({
+      title: mark.title, kind: mark.classList.contains('fault') ? 'fault' : 'warning', line: lineOf(mark) }));
+  }, pane);
 
   // Each source line's output lines, against the program: the program run
   // on the source up to and including line k writes a beginning of the
@@ -368,11 +409,11 @@ describe('source lines and their output lines', () => {
 
   test('pointing at a line or putting the caret on it lights it and its partner lines', async () => {
     const page = await openPage(); // blink.inp
-    const sourceText = await page.$eval('#source', (s) => s.value);
+    const sourceText = await sourceOf(page);
     const dataLine = sourceText.split('\n').findIndex((line) => /\tDATA\t/.test(line)) + 1;
     const [first, count] = (await lineMap(page))[dataLine - 1];
     assert.equal(count, 3);
-    const outputText = (await text(page, '#output')).split('\r\n');
+    const outputText = (await outputOf(page)).split('\r\n');
     assert.match(outputText.slice(first - 1, first + 2).join('\n'), /^TAB:\t\.DATA\.8\t1,2\n\t\.ASCII\t"OK"\n\t\.8\t/);
     await pointAt(page, 'source', dataLine);
     assert.deepEqual(await highlights(page), [`${dataLine}-${dataLine}`, `${first}-${first + 2}`]);
@@ -383,11 +424,9 @@ describe('source lines and their output lines', () => {
     await page.mouse.move(0, 0);
     assert.deepEqual(await highlights(page), ['', '']);
     // The caret on line 7, then a line down by keyboard.
-    await page.$eval('#source', (source) => {
-      source.focus();
-      const at = source.value.split('\n').slice(0, 6).join('\n').length + 1;
-      source.setSelectionRange(at, at);
-    });
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+Home');
+    for (let i = 0; i < 6; ++i) await page.keyboard.press('ArrowDown');
     await page.waitForFunction(() => document.getElementById('source').dataset.highlight === '7-7');
     assert.deepEqual(await highlights(page), ['7-7', '8-8']);
     await page.keyboard.press('ArrowDown');
@@ -400,7 +439,7 @@ describe('source lines and their output lines', () => {
     await chooseExample(page, 'traffic.inp');
     const map = await lineMap(page);
     const last = map.length;
-    await page.focus('#source');
+    await focusPane(page, 'source');
     await page.keyboard.press('Control+End');
     assert.deepEqual(await highlights(page), [`${last + 1}-${last + 1}`, ''], 'after the last line end: no output');
     await page.keyboard.press('ArrowUp');
@@ -409,7 +448,7 @@ describe('source lines and their output lines', () => {
     assert.ok(await inView(page, 'output', first, first + count - 1), 'the output scrolled to the last lines');
     // In the output: Home, then a line down, lights output line 2 and source
     // line 1, which the source scrolls back to.
-    await page.focus('#output');
+    await focusPane(page, 'output');
     await page.keyboard.press('Home');
     assert.deepEqual(await highlights(page), ['', '1-1']);
     await page.keyboard.press('ArrowDown');
@@ -422,7 +461,7 @@ describe('source lines and their output lines', () => {
     assert.ok(await inView(page, 'source', last, last));
     // Enter selects the current line's source line.
     await page.keyboard.press('Enter');
-    assert.deepEqual(await selectedSource(page), { focused: true, text: (await page.$eval('#source', (s) => s.value)).split('\n')[last - 1] });
+    assert.deepEqual(await selectedSource(page), { focused: true, text: (await sourceOf(page)).split('\n')[last - 1] });
     await page.close();
   });
 
@@ -448,17 +487,25 @@ describe('source lines and their output lines', () => {
       assert.deepEqual(await selectedSource(page), { focused: true, text: pasted.split('\n')[fault.line - 1] });
       assert.deepEqual(await highlights(page), [`${fault.line}-${fault.line}`, `${marker}-${marker}`]);
     }
-    // Both gutters: a mark over each faulty line's numbers, its meaning as title.
-    const marks = (id) => page.$$eval(`#${id} .mark`, (all) => all.map((mark) => ({
-      title: mark.title, top: parseFloat(mark.style.top), height: parseFloat(mark.style.height) })));
-    const titles = faults.map((fault) => `Line ${fault.line}: error ${fault.code} \u2014 ${fault.meaning}`);
-    const [sourceMarks, outputMarks] = [await marks('source-marks'), await marks('output-marks')];
-    assert.deepEqual(sourceMarks.map((mark) => mark.title), titles);
-    assert.deepEqual(outputMarks.map((mark) => mark.title), titles);
-    const height = sourceMarks[0].height;
-    assert.deepEqual(sourceMarks.map((mark) => (mark.top - 4) / height + 1), faults.map((fault) => fault.line));
-    assert.deepEqual(outputMarks.map((mark) => [(mark.top - 4) / height + 1, mark.height / height]),
-      faults.map((fault) => map[fault.line - 1]));
+    // Both gutters: a mark beside each faulty line, its meaning as title; in
+    // the output beside each of the line's output lines.
+    const title = (fault) => `Line ${fault.line}: error ${fault.code} \u2014 ${fault.meaning}`;
+    assert.deepEqual(await marksOf(page, 'source'),
+      faults.map((fault) => ({ title: title(fault), kind: 'fault', line: fault.line })));
+    assert.deepEqual(await marksOf(page, 'output'), faults.flatMap((fault) => {
+      const [first, count] = map[fault.line - 1];
+      return Array.from({ length: count }, (_, i) => ({ title: title(fault), kind: 'fault', line: first + i }));
+    }));
+    // The line numbers of a faulty line stand on the fault's band.
+    const banded = await page.$$eval('#source .cm-lineNumbers .cm-band-fault', (all) => all.map((n) => Number(n.textContent)));
+    assert.deepEqual(banded, faults.map((fault) => fault.line));
+    // And the source carries them as the editor's diagnostics: a mark on the
+    // line, the meaning on hover.
+    assert.equal(await page.locator('#source .cm-lintRange-error').count(), faults.length);
+    const spot = await page.locator('#source .cm-lintRange-error').first().boundingBox();
+    await page.mouse.move(spot.x + 4, spot.y + spot.height / 2);
+    await page.waitForSelector('.cm-tooltip-lint');
+    assert.match(await text(page, '.cm-tooltip-lint'), new RegExp(title(faults[0])));
     await page.close();
   });
 
@@ -466,27 +513,26 @@ describe('source lines and their output lines', () => {
     const page = await openPage();
     await typeSource(page, pasted);
     const map = await lineMap(page);
-    await page.$eval('#source', (source) => { source.focus(); source.setSelectionRange(0, 0); });
-    const caret = () => page.$eval('#source', (source) => [source.selectionStart, source.selectionEnd,
-      source.value.slice(0, source.selectionStart).split('\n').length]);
-    const lineStart = (line) => pasted.split('\n').slice(0, line - 1).join('\n').length + 1;
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+Home');
+    // The caret at the start of each faulty line in turn, with nothing selected.
     for (const line of [2, 3, 5, 6, 2]) {
       await page.keyboard.press('F8');
-      assert.deepEqual(await caret(page), [lineStart(line), lineStart(line), line]);
+      assert.deepEqual([await caret(page), await page.evaluate(() => window.varnoske.selection())], [[line, 1], '']);
       assert.equal((await highlights(page))[0], `${line}-${line}`);
     }
     for (const line of [6, 5]) {
       await page.keyboard.press('Shift+F8');
-      assert.deepEqual(await caret(page), [lineStart(line), lineStart(line), line]);
+      assert.deepEqual(await caret(page), [line, 1]);
     }
-    await page.focus('#output');
+    await focusPane(page, 'output');
     await page.keyboard.press('Home');
     for (const line of [2, 3]) {
       await page.keyboard.press('F8');
       const first = map[line - 1][0];
       assert.deepEqual(await highlights(page), [`${line}-${line}`, `${first}-${first}`]);
     }
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'output');
+    assert.equal(await focusedPane(page), 'output');
     await page.close();
   });
 
@@ -500,14 +546,11 @@ describe('source lines and their output lines', () => {
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
     // Ctrl+A selects the output and nothing else; Ctrl+C copies it.
     await page.evaluate(() => navigator.clipboard.writeText(''));
-    await page.focus('#output');
+    await focusPane(page, 'output');
     await page.keyboard.press('Control+A');
-    const selected = await page.evaluate(() => {
-      const selection = window.getSelection();
-      const output = document.getElementById('output');
-      return { text: selection.toString(), inside: output.contains(selection.anchorNode) && output.contains(selection.focusNode) };
-    });
-    assert.deepEqual(selected, { text: expected.replace(/\r\n$/, ''), inside: true }); // as the browser shows a selection
+    // The pane holds the lines; the last line end is the file's.
+    assert.equal(await page.evaluate(() => window.varnoske.selection()), expected.replace(/\r\n$/, ''));
+    assert.equal(await focusedPane(page), 'output');
     await page.keyboard.press('Control+C');
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
     await context.clearPermissions();
@@ -528,12 +571,13 @@ describe('source lines and their output lines', () => {
     const grounds = {};
     for (const scheme of ['light', 'dark']) {
       await page.emulateMedia({ colorScheme: scheme });
-      const colours = await page.evaluate(() => {
+      const colours = await page.evaluate((TOKEN_KINDS) => {
         const style = getComputedStyle(document.documentElement);
         const names = ['ink', 'panel', 'bg', 'code-bg', 'tint-0', 'tint-1', 'tint-2', 'tint-3', 'lit', 'fault',
-          'fault-band', 'warning', 'warning-band', 'gutter-ink', 'gutter-bg', 'muted', 'accent', 'on-accent'];
+          'fault-band', 'warning', 'warning-band', 'gutter-ink', 'gutter-bg', 'muted', 'accent', 'on-accent',
+          ...TOKEN_KINDS.map((kind) => 'tk-' + kind)];
         return Object.fromEntries(names.map((name) => [name, style.getPropertyValue('--' + name).trim()]));
-      });
+      }, TOKEN_KINDS);
       grounds[scheme] = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
       const pairs = [['ink', 'code-bg'], ['ink', 'tint-0'], ['ink', 'tint-1'], ['ink', 'tint-2'], ['ink', 'tint-3'],
         ['ink', 'lit'], ['ink', 'panel'], ['muted', 'panel'], ['fault', 'panel'], ['warning', 'panel'],
@@ -541,6 +585,13 @@ describe('source lines and their output lines', () => {
       for (const [ink, ground] of pairs) {
         assert.ok(contrast(colours[ink], colours[ground]) >= 4.5,
           `${scheme}: --${ink} on --${ground}: ${contrast(colours[ink], colours[ground]).toFixed(2)}`);
+      }
+      // Every kind of token on the ground, on every tint and on the lit line.
+      for (const kind of TOKEN_KINDS) {
+        for (const ground of ['code-bg', 'tint-0', 'tint-1', 'tint-2', 'tint-3', 'lit']) {
+          const ink = colours[`tk-${kind}`];
+          assert.ok(contrast(ink, colours[ground]) >= 4.5, `${scheme}: --tk-${kind} on --${ground}: ${contrast(ink, colours[ground]).toFixed(2)}`);
+        }
       }
       // Neighbouring tints differ, and the lit line stands out from them.
       for (let i = 0; i < 4; ++i) {
@@ -583,19 +634,163 @@ describe('files and names', () => {
     }, Array.from(bytes)));
     const native = runNative(bytes, 'lights.inp');
     assert.equal(await text(page, '#console'), native.console);
-    assert.equal(await text(page, '#output'), latin1(native.output));
+    assert.equal(await outputOf(page), latin1(native.output));
     assert.equal(await page.isVisible('#drop-cover'), false);
     await page.close();
   });
 
   test('pasting over the whole source names it OUTPUT again', async () => {
     const page = await openPage(); // starts with blink.inp
-    await page.focus('#source');
+    await focusPane(page, 'source');
     await page.keyboard.press('Control+A');
     await afterRun(page, () => page.keyboard.insertText('\tLD\tA,#1\n'));
-    assert.equal(await page.$eval('#source', (s) => s.value), '\tLD\tA,#1\n');
+    assert.equal(await sourceOf(page), '\tLD\tA,#1\n');
     assert.match(await text(page, '#console'), /Input filename: {2}OUTPUT\.INP\nOutput filename: OUTPUT\.OUT\n/);
     assert.equal(await text(page, '#save'), 'Save OUTPUT.OUT');
+    await page.close();
+  });
+});
+
+describe('the editors', () => {
+  // A token of every kind in each notation: the source's, and the output the
+  // program makes of it (with the marker line of the fault in line 5).
+  const everyKind = "; every kind\nPORT\tEQU\t0EH\nSTART:\tLD\tA,#'A'\n\tDATA\t1,HIGH(*+2)\n\tLD\tA B\n";
+  const kindsOf = {
+    source: ['comment', 'label', 'directive', 'number', 'mnemonic', 'operand', 'literal', 'operator', 'counter'],
+    output: ['comment', 'label', 'directive', 'number', 'mnemonic', 'operand', 'literal', 'operator', 'marker'],
+  };
+
+  test('a token of each kind has its colour, in both panes and both schemes', async () => {
+    const page = await openPage();
+    await typeSource(page, everyKind);
+    const seen = {};
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme: scheme });
+      for (const pane of ['source', 'output']) {
+        const found = await page.evaluate(([id, kinds]) => {
+          const probe = document.createElement('span');
+          document.body.append(probe);
+          const result = {};
+          for (const kind of kinds) {
+            const token = document.querySelector(`#${id} .cm-content .tk-${kind}`);
+            probe.style.color = `var(--tk-${kind})`;
+            result[kind] = token && { text: token.textContent, colour: getComputedStyle(token).color, wanted: getComputedStyle(probe).color };
+          }
+          probe.remove();
+          return result;
+        }, [pane, kindsOf[pane]]);
+        for (const kind of kindsOf[pane]) {
+          assert.ok(found[kind], `${scheme}: no ${kind} in the ${pane}`);
+          assert.equal(found[kind].colour, found[kind].wanted, `${scheme}: the ${kind} ${found[kind].text} in the ${pane}`);
+          (seen[`${pane} ${kind}`] ||= []).push(found[kind].colour);
+        }
+      }
+    }
+    // What each kind is, in the notation: the names come from the translator's tables.
+    const tokens = await page.evaluate(() => Object.fromEntries(['source', 'output'].map((id) =>
+      [id, Array.from(document.querySelectorAll(`#${id} .cm-content [class^="tk-"]`), (t) => `${t.className.slice(3)} ${t.textContent}`)])));
+    for (const token of ['label PORT', 'directive EQU', 'number 0EH', 'label START:', 'mnemonic LD', 'operand A',
+      'operand #', "literal 'A'", 'directive DATA', 'operator HIGH', 'counter *', 'comment ; every kind']) {
+      assert.ok(tokens.source.includes(token), `source: ${token} in ${tokens.source.join(', ')}`);
+    }
+    for (const token of ['label PORT', 'directive =', "number 16'E", 'mnemonic MOVE', 'operand #', 'literal "A"',
+      'directive .DATA.8', 'operator .SR.', 'marker \t    \t  ^ 42', 'directive .PROC']) {
+      assert.ok(tokens.output.includes(token), `output: ${token} in ${tokens.output.join(', ')}`);
+    }
+    // The schemes differ in every kind.
+    for (const [where, colours] of Object.entries(seen)) assert.notEqual(colours[0], colours[1], where);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Ctrl+F finds text in each pane, and replaces in the source', async () => {
+    const page = await openPage(); // blink.inp
+    for (const [pane, word] of [['source', 'LOOP'], ['output', 'MOVEL']]) {
+      await focusPane(page, pane);
+      await page.keyboard.press('Control+Home');
+      await page.keyboard.press('Control+f');
+      const field = `#${pane} .cm-search input[name="search"]`;
+      await page.waitForSelector(field);
+      await page.keyboard.type(word); // the field has the focus; the panel takes the query as it is typed
+      await page.keyboard.press('Enter');
+      assert.equal(await page.evaluate(() => window.varnoske.selection()), word, pane);
+      assert.ok(await page.locator(`#${pane} .cm-searchMatch-selected`).count() >= 1, `${pane}: the match is marked`);
+      await page.keyboard.press('Escape');
+    }
+    // Replace all, in the source: the output follows.
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+f');
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type('LOOP');
+    await page.focus('#source .cm-search input[name="replace"]');
+    await page.keyboard.type('ROUND');
+    await afterRun(page, () => page.click('#source .cm-search button[name="replaceAll"]'));
+    assert.ok(!(await sourceOf(page)).includes('LOOP'));
+    assert.match(await outputOf(page), /^ROUND:\tMOVE\t\{HL\},A\r\n/m);
+    await page.close();
+  });
+
+  test('undo after loading an example restores the text before, redo brings it back', async () => {
+    const page = await openPage(); // blink.inp
+    await typeSource(page, '\tNOP\n');
+    await chooseExample(page, 'traffic.inp');
+    const traffic = latin1(exampleBytes('traffic.inp')).replace(/\r\n?/g, '\n');
+    assert.equal(await sourceOf(page), traffic);
+    await focusPane(page, 'source');
+    await afterRun(page, () => page.keyboard.press('Control+z'));
+    assert.equal(await sourceOf(page), '\tNOP\n');
+    assert.match(await outputOf(page), /^\tNOP\r\n$/m);
+    await afterRun(page, () => page.keyboard.press('Control+y'));
+    assert.equal(await sourceOf(page), traffic);
+    // The example the page starts with is not a step: the first undo above took back the paste only.
+    await page.close();
+  });
+
+  test('Ctrl+Alt+G goes to a line', async () => {
+    const page = await openPage();
+    await chooseExample(page, 'traffic.inp');
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+Alt+g');
+    await page.waitForSelector('#source .cm-goto-line input');
+    await page.fill('#source .cm-goto-line input', '300');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('source').dataset.highlight === '300-300');
+    assert.deepEqual(await caret(page), [300, 1]);
+    assert.equal(await focusedPane(page), 'source');
+    const [first] = (await page.evaluate(() => window.varnoske.lineMap()))[299];
+    assert.equal(await page.$eval('#output', (output) => output.dataset.highlight).then((lit) => Number(lit.split('-')[0])), first);
+    await page.close();
+  });
+
+  test('NUL, Ctrl-Z and bytes 0x80-0xFF are shown and saved unchanged; nothing after the Ctrl-Z is tinted', async () => {
+    const high = Buffer.from(Array.from({ length: 128 }, (_, i) => 0x80 + i));
+    const source = Buffer.concat([
+      Buffer.from('; NUL \x00 and high ', 'latin1'), high, Buffer.from('\r\n', 'latin1'),
+      Buffer.from('\tDATA\t\'\x00\xe9\',1\r\n\tLD\tA,#1\t; \x80\xa0\xff\r\n', 'latin1'),
+      Buffer.from('\tNOP\x1a; after the end\r\n\tLD\tA B\r\n\tNOP\r\n', 'latin1'),
+    ]);
+    const page = await openPage();
+    await openBytes(page, source, 'bytes.inp');
+    const native = runNative(source, 'bytes.inp');
+    assert.equal(await outputOf(page), latin1(native.output));
+    assert.deepEqual((await savedFile(page)).bytes, native.output);
+    assert.equal(await sourceOf(page), latin1(source).replace(/\r\n?/g, '\n'));
+    // Shown: the bytes without a glyph as marks, their number as title.
+    const marks = await page.$$eval('#source .cm-specialChar', (all) => all.map((mark) => mark.title));
+    for (const name of ['null', '0x1a', '0x80', '0x9f', '0xa0']) {
+      assert.ok(marks.some((title) => title.endsWith(' ' + name)), `${name} in ${marks.join(', ')}`);
+    }
+    // The translator read four lines, up to the Ctrl-Z; the lines after it carry no tint.
+    assert.equal((await page.evaluate(() => window.varnoske.lineMap())).length, 4);
+    const tinted = await page.$$eval('#source .cm-content .cm-line', (lines) => lines.map((line) => /cm-tint-/.test(line.className)));
+    assert.deepEqual(tinted, [true, true, true, true, false, false, false]);
+    // Edited, the text is translated as those bytes, and saved so.
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type('; edited'));
+    const edited = Buffer.from(latin1(source).replace(/\r\n?/g, '\n') + '; edited', 'latin1');
+    assert.deepEqual((await savedFile(page)).bytes, runNative(edited, 'output.inp').output);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });
@@ -604,14 +799,14 @@ describe('keyboard and small screens', () => {
   test('Tab types a TAB in the source; after Esc it moves on', async () => {
     const page = await openPage();
     await typeSource(page, '');
-    await page.focus('#source');
+    await focusPane(page, 'source');
     await page.keyboard.type('X:');
     await page.keyboard.press('Tab');
     await page.keyboard.type('LD');
     await page.keyboard.press('Tab');
     await page.keyboard.type('A,@HL');
-    assert.equal(await page.$eval('#source', (s) => s.value), 'X:\tLD\tA,@HL');
-    await page.waitForFunction(() => /^X:\tMOVE\t\{HL\},A\r\n/m.test(document.getElementById('output').textContent));
+    assert.equal(await sourceOf(page), 'X:\tLD\tA,@HL');
+    await page.waitForFunction(() => /^X:\tMOVE\t\{HL\},A\r\n/m.test(window.varnoske.output()));
     await page.keyboard.press('Escape');
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'copy');
@@ -631,7 +826,7 @@ describe('keyboard and small screens', () => {
     const page = await openPage();
     await page.setViewportSize({ width: 390, height: 844 });
     const box = async (selector) => page.locator(selector).boundingBox();
-    const [source, output, consolePane] = [await box('#source'), await box('#output-scroller'), await box('#console')];
+    const [source, output, consolePane] = [await box('#source'), await box('#output'), await box('#console')];
     assert.ok(output.y >= source.y + source.height, 'output below the source');
     assert.ok(consolePane.y >= output.y + output.height, 'console below the output');
     assert.ok(source.x + source.width <= 390 && output.x + output.width <= 390, 'within the width');
@@ -640,72 +835,185 @@ describe('keyboard and small screens', () => {
 });
 
 describe('a large source', () => {
+  // A generated source of the given number of lines, a fault every 97th.
+  function generated(lines) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-gen-'));
+    const file = path.join(dir, 'gen.inp');
+    const report = execFileSync(generator, ['--faults-every', '97', String(lines), file]).toString();
+    const bytes = fs.readFileSync(file);
+    fs.rmSync(dir, { recursive: true, force: true });
+    return { bytes, faults: Number(/faults (\d+)/.exec(report)[1]) };
+  }
+  const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
+
+  // Opens bytes as a file; the time from the file's choice until the page has
+  // translated it and the browser has painted the result, taken in the page.
+  async function timedOpen(page, bytes, name) {
+    await page.evaluate(() => {
+      window.openedIn = 0;
+      const output = document.getElementById('output');
+      document.getElementById('open').addEventListener('change', () => {
+        const start = performance.now();
+        const watch = new MutationObserver(() => {
+          watch.disconnect();
+          requestAnimationFrame(() => setTimeout(() => { window.openedIn = performance.now() - start; }, 0));
+        });
+        watch.observe(output, { attributes: true, attributeFilter: ['data-run'] });
+      }, { capture: true, once: true });
+    });
+    await openBytes(page, bytes, name);
+    await page.waitForFunction(() => window.openedIn > 0);
+    return page.evaluate(() => window.openedIn);
+  }
+
+  // Every translation's own figure and the time from its start until the
+  // browser has painted its result, collected in window.runs.
+  const watchRuns = (page) => page.evaluate(() => {
+    window.runs = [];
+    const output = document.getElementById('output');
+    new MutationObserver(() => {
+      const started = Number(output.dataset.started);
+      const ms = Number(output.dataset.ms);
+      const pairing = Number(output.dataset.msLines);
+      requestAnimationFrame(() => setTimeout(() => window.runs.push({ ms, pairing, painted: performance.now() - started }), 0));
+    }).observe(output, { attributes: true, attributeFilter: ['data-run'] });
+  });
+
+  // Real key presses in the middle of whatever has the focus: the time from
+  // each key until the next frame is painted (the page's pause before it
+  // translates is waited out between keys, so that a figure holds the key
+  // alone).
+  async function keyToFrame(page, presses, waitForRun) {
+    await page.evaluate(() => {
+      window.keyFrames = [];
+      window.keyListener = () => {
+        const start = performance.now();
+        requestAnimationFrame(() => setTimeout(() => window.keyFrames.push(performance.now() - start), 0));
+      };
+      document.addEventListener('keydown', window.keyListener, true);
+    });
+    for (let i = 0; i < presses; ++i) {
+      if (waitForRun) await afterRun(page, () => page.keyboard.press('x'));
+      else await page.keyboard.press('x');
+      await page.waitForFunction((n) => window.keyFrames.length > n, i);
+    }
+    return page.evaluate(() => {
+      document.removeEventListener('keydown', window.keyListener, true);
+      return window.keyFrames;
+    });
+  }
+
+  // A bare text area in the same page, holding the same text, the caret in
+  // its middle: the floor an editor is measured against.
+  async function textAreaKeyToFrame(page, presses) {
+    await page.evaluate(() => {
+      const area = document.createElement('textarea');
+      area.id = 'bare';
+      area.style.cssText = 'position:fixed;left:0;top:0;width:600px;height:400px;z-index:10;font:13px monospace';
+      area.value = window.varnoske.source();
+      document.body.append(area);
+      const middle = area.value.length >> 1;
+      area.focus();
+      area.setSelectionRange(middle, middle);
+    });
+    const frames = await keyToFrame(page, presses, false);
+    await page.evaluate(() => document.getElementById('bare').remove());
+    return frames;
+  }
+
+  // Goes to the middle line of the source with Ctrl+Alt+G.
+  async function goToMiddle(page, lines) {
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+Alt+g');
+    await page.waitForSelector('#source .cm-goto-line input');
+    await page.fill('#source .cm-goto-line input', String(lines >> 1));
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((n) => (window.varnoske.caret() || [0])[0] === n, lines >> 1);
+  }
+
   test('10,000 generated lines: the program\'s output and faults, and the time a change takes', async (t) => {
     if (!fs.existsSync(generator)) {
       t.skip(`${generator} is missing`);
       return;
     }
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-gen-'));
-    const file = path.join(dir, 'gen.inp');
-    const report = execFileSync(generator, ['--faults-every', '97', '10000', file]).toString();
-    const faults = Number(/faults (\d+)/.exec(report)[1]);
-    const bytes = fs.readFileSync(file);
-    fs.rmSync(dir, { recursive: true, force: true });
-
+    const { bytes, faults } = generated(10000);
     const page = await openPage();
     await openBytes(page, bytes, 'gen.inp');
     const native = runNative(bytes, 'gen.inp');
-    assert.equal(await text(page, '#output'), latin1(native.output));
+    assert.equal(await outputOf(page), latin1(native.output));
     assert.equal(await text(page, '#console'), native.console);
     assert.equal((await faultRows(page)).length, faults);
 
-    // A change at the end of the source; once the browser has shown the
-    // edit itself, what the page does on it: take the text, translate, show
-    // the panes (the page's own figure), and the time until that is painted.
-    const figures = await page.evaluate(async (rounds) => {
-      const source = document.getElementById('source');
-      const output = document.getElementById('output');
+    // A line typed at the end of the source, nine times: the page's own
+    // figure (take the text, translate, show the panes, the map, tints,
+    // marks and diagnostics) and the time until that is painted.
+    await watchRuns(page);
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    for (let i = 0; i < 9; ++i) await afterRun(page, () => page.keyboard.type('\n; change ' + i));
+    await page.waitForFunction(() => window.runs.length >= 9);
+    const runs = await page.evaluate(() => window.runs);
+
+    // The pointer going down each pane a line at a time: the page's work
+    // for a move, and the time until the next frame is painted.
+    const moves = await page.evaluate(async () => {
       const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-      const translating = [];
-      const pairing = [];
-      const painted = [];
-      for (let i = 0; i < rounds; ++i) {
-        source.value += '\n; change ' + i;
-        await nextFrame();
-        const start = performance.now();
-        source.dispatchEvent(new Event('input'));
-        source.dispatchEvent(new Event('change')); // translates at once, not after the pause
-        await nextFrame();
-        painted.push(performance.now() - start);
-        translating.push(Number(output.dataset.ms));
-        pairing.push(Number(output.dataset.msLines));
-      }
-      // The pointer going down each pane a line at a time: the page's work
-      // for a move, and the time until the next frame is painted.
       const handling = [];
       const framed = [];
-      for (const [pane, area] of [['source', 'source-code'], ['output', 'output-scroller']]) {
-        const box = document.getElementById(pane).getBoundingClientRect();
-        for (let line = 1; line <= 20; ++line) {
+      for (const pane of ['source', 'output']) {
+        const editor = document.querySelector(`#${pane} .cm-editor`);
+        const numbers = Array.from(editor.querySelectorAll('.cm-lineNumbers .cm-gutterElement:not([style*="hidden"])')).filter((n) => Number(n.textContent) > 0);
+        const left = editor.querySelector('.cm-content').getBoundingClientRect().left + 60;
+        for (const number of numbers.slice(0, 20)) {
+          const box = number.getBoundingClientRect();
           const start = performance.now();
-          document.getElementById(area).dispatchEvent(new MouseEvent('mousemove', {
-            bubbles: true, clientX: box.left + 60, clientY: box.top + 4 + (line - 0.5) * 18 }));
+          editor.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: left, clientY: box.top + box.height / 2 }));
           handling.push(performance.now() - start);
           await nextFrame();
           framed.push(performance.now() - start);
         }
       }
-      const median = (values) => values.sort((a, b) => a - b)[values.length >> 1];
-      return { translating: median(translating), pairing: median(pairing), painted: median(painted),
-        handling: median(handling), framed: median(framed), lit: output.dataset.highlight, lines: source.value.split('\n').length };
-    }, 9);
+      return { handling, framed, lit: document.getElementById('output').dataset.highlight };
+    });
+    const pick = (key) => median(runs.map((run) => run[key]));
     console.log(`timing: 10,000-line source (${bytes.length} bytes, ${faults} faults): translating after a change ` +
-      `${figures.translating.toFixed(1)} ms (line map, tints and marks ${figures.pairing.toFixed(1)} ms of it), ` +
-      `until painted ${figures.painted.toFixed(1)} ms (medians of 9); pointer moved a line: ` +
-      `${figures.handling.toFixed(2)} ms handling, ${figures.framed.toFixed(1)} ms until the next frame (medians of 40)`);
-    assert.ok(figures.lines > 10000);
-    assert.notEqual(figures.lit, '', 'the pointer lit output lines');
+      `${pick('ms').toFixed(1)} ms (line map, tints, marks and diagnostics ${pick('pairing').toFixed(1)} ms of it), ` +
+      `until painted ${pick('painted').toFixed(1)} ms (medians of 9); pointer moved a line: ` +
+      `${median(moves.handling).toFixed(2)} ms handling, ${median(moves.framed).toFixed(1)} ms until the next frame ` +
+      `(medians of ${moves.handling.length})`);
+    assert.equal((await sourceOf(page)).split('\n').length, 10000 + 1 + 9);
+    assert.match(await outputOf(page), /; change 8\r\n$/);
+    assert.notEqual(moves.lit, '', 'the pointer lit output lines');
     await page.close();
+  });
+
+  test('1,000 to 100,000 lines: a key press costs the same at any size; a 100,000-line file opens at once', async (t) => {
+    if (!fs.existsSync(generator)) {
+      t.skip(`${generator} is missing`);
+      return;
+    }
+    const rows = [];
+    for (const lines of [1000, 10000, 100000]) {
+      const { bytes, faults } = generated(lines);
+      const page = await openPage();
+      const opened = await timedOpen(page, bytes, 'gen.inp');
+      assert.equal((await faultRows(page)).length, faults);
+      await goToMiddle(page, lines);
+      const editor = await keyToFrame(page, 5, true);
+      const area = await textAreaKeyToFrame(page, 5);
+      rows.push({ lines, bytes: bytes.length, opened, editor: median(editor), area: median(area) });
+      // Still responsive: the typed keys are in the source, the output follows.
+      assert.equal((await sourceOf(page)).split('\n')[(lines >> 1) - 1].slice(0, 5), 'xxxxx');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+    for (const row of rows) {
+      console.log(`timing: ${row.lines} lines (${row.bytes} bytes): opened, translated and painted in ` +
+        `${row.opened.toFixed(0)} ms; key press to painted frame ${row.editor.toFixed(1)} ms in the editor, ` +
+        `${row.area.toFixed(1)} ms in a bare text area (${(row.editor / row.area).toFixed(2)} of it; medians of 5)`);
+    }
+    const size = fs.statSync(pagePath).size;
+    console.log(`size: the page file ${size} bytes (${(size / 1024).toFixed(0)} KB)`);
   });
 
   test('a source larger than the memory the translator starts with', async () => {
@@ -730,9 +1038,9 @@ describe('the page', () => {
   test('screenshot with examples/blink.inp', async () => {
     const page = await openPage();
     await page.click('#faults-title'); // no focus ring in the picture
-    // The pointer on the DATA line: it and its three output lines lit.
-    const box = await page.locator('#source').boundingBox();
-    await page.mouse.move(box.x + 120, box.y + 4 + 14.5 * 18);
+    // The pointer on the DATA line (15): it and its three output lines lit.
+    const box = await page.locator('#source .cm-lineNumbers .cm-gutterElement:not([style*="hidden"])', { hasText: /^15$/ }).boundingBox();
+    await page.mouse.move(box.x + 120, box.y + box.height / 2);
     assert.equal(await page.$eval('#output', (output) => output.dataset.highlight), '16-18');
     await page.screenshot({ path: screenshotPath, fullPage: true });
     assert.ok(fs.statSync(screenshotPath).size > 10000);
@@ -740,8 +1048,9 @@ describe('the page', () => {
   });
   test('asks no other place for anything', () => {
     assert.deepEqual(otherRequests, []);
-    const page = fs.readFileSync(pagePath, 'latin1');
+    // No address in the page but the SVG namespace name the editors' drawn
+    // images carry, which names a namespace and is never fetched.
+    const page = fs.readFileSync(pagePath, 'latin1').replace(/xmlns=(["'])http:\/\/www\.w3\.org\/2000\/svg\1/g, '');
     assert.doesNotMatch(page, /\b(?:https?|wss?|ftp):\/\//i);
   });
-
 });

@@ -1,0 +1,111 @@
+// The page's controls around the panes: open a file (or drop it anywhere),
+// load an example, /D, save NAME.OUT, Copy output, and the copy of the whole
+// output with its last line end. Each calls into the workbench (main.js).
+import { EditorView } from '@codemirror/view';
+
+const $ = (id) => document.getElementById(id);
+
+// A copy of the whole output (Ctrl+A, then Ctrl+C) gives its text as the
+// file holds it, the last line end included; a part keeps its CR LF line
+// ends through the editor's own copy.
+export function wholeOutputCopy(outputText) {
+  return EditorView.domEventHandlers({
+    copy(event, view) {
+      const { ranges } = view.state.selection;
+      if (ranges.length !== 1 || ranges[0].from !== 0 || ranges[0].to !== view.state.doc.length) return false;
+      event.clipboardData.setData('text/plain', outputText());
+      event.preventDefault();
+      return true;
+    },
+  });
+}
+
+// bench: { loadSource(bytes, name, first), translateNow(), outputBytes(), outputText(), outputName(), status(text) }
+export function wireControls(bench) {
+  const example = $('example');
+  const openInput = $('open');
+  const dropCover = $('drop-cover');
+
+  async function openFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    example.value = '';
+    bench.loadSource(bytes, file.name);
+  }
+
+  // first: the example the page starts with, which undo does not take back.
+  function loadExample(name, first = false) {
+    const text = atob(window.VARNOSKE_EXAMPLES[name]);
+    bench.loadSource(Uint8Array.from(text, (c) => c.charCodeAt(0)), name, first);
+  }
+
+  function save() {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bench.outputBytes()], { type: 'application/octet-stream' }));
+    link.download = bench.outputName();
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  // The output text as the file holds it, CR LF line ends included.
+  async function copyOutput() {
+    const text = bench.outputText();
+    let copied = false;
+    try {
+      await navigator.clipboard.writeText(text);
+      copied = true;
+    } catch (error) {
+      // Without the clipboard interface (or its permission): the copy command,
+      // with the text put in its place.
+      const put = (event) => {
+        event.clipboardData.setData('text/plain', text);
+        event.preventDefault();
+      };
+      document.addEventListener('copy', put);
+      copied = document.execCommand('copy');
+      document.removeEventListener('copy', put);
+    }
+    const lines = text.split('\n').length - 1;
+    bench.status(copied ? 'The output (' + lines + ' lines) is on the clipboard.'
+      : 'The browser did not let the page copy; select the output with Ctrl+A and copy it.');
+  }
+
+  $('echo').addEventListener('change', () => bench.translateNow());
+  example.addEventListener('change', () => { if (example.value) loadExample(example.value); });
+  openInput.addEventListener('change', async () => {
+    if (openInput.files.length === 0) return;
+    await openFile(openInput.files[0]);
+    openInput.value = ''; // so that the same file, changed meanwhile, can be opened again
+  });
+  $('save').addEventListener('click', save);
+  $('copy').addEventListener('click', copyOutput);
+  $('controls').addEventListener('submit', (event) => event.preventDefault());
+
+  // Drag and drop anywhere on the page.
+  let dragDepth = 0;
+  const carriesFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files');
+  document.addEventListener('dragenter', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    ++dragDepth;
+    dropCover.hidden = false;
+  });
+  document.addEventListener('dragover', (event) => {
+    if (carriesFiles(event)) event.preventDefault();
+  });
+  document.addEventListener('dragleave', () => {
+    if (--dragDepth <= 0) { dragDepth = 0; dropCover.hidden = true; }
+  });
+  // The editors take a drop of text themselves; a file goes to the page.
+  document.addEventListener('drop', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.stopPropagation();
+    dragDepth = 0;
+    dropCover.hidden = true;
+    if (event.dataTransfer.files.length > 0) openFile(event.dataTransfer.files[0]);
+  }, true);
+
+  return { loadExample, example };
+}

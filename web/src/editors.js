@@ -1,0 +1,85 @@
+// The two panes as CodeMirror views: the source, editable, and the output,
+// read-only. Here are their keys, the look of the code they show and what
+// both share: line numbers, the colours of the notation, search and replace
+// (Ctrl+F), go to line (Ctrl+Alt+G), undo (Ctrl+Z, Ctrl+Y), several
+// selections (Ctrl+click, Ctrl+D), control bytes shown visibly. The page's
+// own layers (tints, lit lines, fault marks) come in through `extra`.
+import { EditorState } from '@codemirror/state';
+import {
+  EditorView, keymap, lineNumbers, drawSelection, highlightSpecialChars, rectangularSelection, crosshairCursor,
+} from '@codemirror/view';
+import {
+  defaultKeymap, history, historyKeymap, insertNewline, cursorDocStart, cursorDocEnd,
+} from '@codemirror/commands';
+import { search, searchKeymap, highlightSelectionMatches } from '@codemirror/search';
+import { tokenColours } from './notations.js';
+
+// Tab types a TAB, as the sources put TABs between fields. Esc, then Tab
+// within two seconds, moves the focus on: the editor's own escape.
+const typeTab = (view) => {
+  if (view.state.readOnly) return false;
+  view.dispatch(view.state.replaceSelection('\t'), { scrollIntoView: true, userEvent: 'input.type' });
+  return true;
+};
+
+// A byte the source may hold that has no glyph of its own is shown as a
+// mark (NUL, Ctrl-Z, the other control bytes, 0x7F-0x9F, the no-break
+// space and the soft hyphen), its number as title.
+const SPECIAL = /[\u0000-\u0008\u000b-\u001f\u007f-\u009f\u00a0\u00ad]/g;
+
+function shared(language, labelledBy, describedBy) {
+  return [
+    lineNumbers(),
+    highlightSpecialChars({ specialChars: SPECIAL }),
+    drawSelection(),
+    rectangularSelection(),
+    crosshairCursor(),
+    EditorState.allowMultipleSelections.of(true),
+    EditorState.tabSize.of(8),
+    search({ top: true }),
+    highlightSelectionMatches(),
+    language,
+    tokenColours,
+    EditorView.contentAttributes.of({
+      'aria-labelledby': labelledBy, 'aria-describedby': describedBy,
+      spellcheck: 'false', autocorrect: 'off', autocapitalize: 'off', translate: 'no',
+    }),
+  ];
+}
+
+const emptyView = (parent, extensions) => new EditorView({ parent, state: EditorState.create({ doc: '', extensions }) });
+
+// The source: the TLCS-42 text, editable, with its own history of changes.
+// onUpdate(update) hears every update: a change of the text, a move of the
+// selection, a change of focus.
+export function createSourceView({ parent, language, extra, onUpdate }) {
+  return emptyView(parent, [
+    shared(language, 'source-title', 'source-help'),
+    history(),
+    keymap.of([
+      { key: 'Tab', run: typeTab },
+      { key: 'Enter', run: insertNewline }, // no indent carried over: fields start where typed
+      ...searchKeymap, ...historyKeymap, ...defaultKeymap,
+    ]),
+    extra,
+    EditorView.updateListener.of(onUpdate),
+  ]);
+}
+
+// The output: the CALM text as the file holds it, line ends CR LF (so a
+// copied part keeps them), read-only but focusable, searchable and
+// selectable. Home and End go to its first and last line; keys come first.
+export function createOutputView({ parent, language, extra, keys }) {
+  return emptyView(parent, [
+    shared(language, 'output-title', 'output-help'),
+    EditorState.readOnly.of(true),
+    EditorState.lineSeparator.of('\r\n'),
+    keymap.of([
+      ...keys,
+      { key: 'Home', run: cursorDocStart },
+      { key: 'End', run: cursorDocEnd },
+      ...searchKeymap, ...defaultKeymap,
+    ]),
+    extra,
+  ]);
+}
