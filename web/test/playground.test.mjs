@@ -281,7 +281,8 @@ describe('faults', () => {
     await typeSource(page, source);
     const native = runNative(Buffer.from(source, 'latin1'), 'output.inp');
     assert.equal(await outputOf(page), latin1(native.output));
-    const warnings = Array.from(native.diagnostics.matchAll(/^OUTPUT\.INP:(\d+): warning: (.*?)\r?$/gm),
+    // The program names the file as it opened it (output.inp), the page as formed (OUTPUT.INP).
+    const warnings = Array.from(native.diagnostics.matchAll(/^OUTPUT\.INP:(\d+): warning: (.*?)\r?$/gmi),
       ([, line, words]) => `Line ${line}: warning \u2014 ${words}`);
     assert.equal(warnings.length, 3);
     assert.match(warnings[1], /^Line 2: warning \u2014 translated line longer than 254 characters/);
