@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
@@ -141,14 +140,8 @@ TEST(FaultInjection, ALinkToAFullDiskIsLeftAlone) {
 // or -1 when the program never got that far.
 int StartWaitingForSource(const TempDir& dir, const RunSetup& setup, const std::string& lines,
                           StartedProgram& program) {
-  if (mkfifo(dir.File("A.INP").c_str(), 0644) != 0) return -1;
-  program = StartProgram(dir.Path(), {"a", "b"}, setup);
-  int writer = open(dir.File("A.INP").c_str(), O_WRONLY);  // waits for the program to open it
+  int writer = StartOnNamedPipe(dir.Path(), {"a", "b"}, setup, lines, program);
   if (writer < 0) return -1;
-  if (write(writer, lines.data(), lines.size()) != ssize_t(lines.size())) {
-    close(writer);
-    return -1;
-  }
   for (int wait = 0; wait < 2000 && !dir.Exists("B.OUT"); ++wait) usleep(10000);
   if (!dir.Exists("B.OUT")) {
     close(writer);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,14 +214,11 @@ TEST(Reports, AFatalFaultComesAfterTheErrorLinesHeld) {
 TEST(Reports, ATerminalSeesEachErrorLineAtOnce) {
   if (WindowsProgram()) GTEST_SKIP() << "a pseudo-terminal and a named pipe are POSIX fixtures";
   TempDir dir;
-  ASSERT_EQ(mkfifo(dir.File("A.INP").c_str(), 0644), 0);
   RunSetup setup;
   setup.errorsToTerminal = true;
-  StartedProgram program = StartProgram(dir.Path(), {"a", "b"}, setup);
-  int writer = open(dir.File("A.INP").c_str(), O_WRONLY);  // waits for the program to open it
+  StartedProgram program;
+  int writer = StartOnNamedPipe(dir.Path(), {"a", "b"}, setup, "X 1\r\n\tNOP\r\n\tLD\tA B\r\n", program);
   ASSERT_GE(writer, 0);
-  const std::string first = "X 1\r\n\tNOP\r\n\tLD\tA B\r\n";
-  ASSERT_EQ(write(writer, first.data(), first.size()), ssize_t(first.size()));
   std::string shown = ErrorLine("A.INP", 1, 46) + ErrorLine("A.INP", 3, 42);
   for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 2)) shown.insert(at, "\r");
   EXPECT_TRUE(ReadShownUntil(program, shown, 20)) << "shown so far: " << program.shown;
@@ -291,13 +287,11 @@ TEST(Reports, ATerminalSeesTheProgressAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size());
     TempDir dir;
-    ASSERT_EQ(mkfifo(dir.File("A.INP").c_str(), 0644), 0);
     RunSetup setup;
     setup.output = StandardOutput::kTerminal;
-    StartedProgram program = StartProgram(dir.Path(), c.args, setup);
-    int writer = open(dir.File("A.INP").c_str(), O_WRONLY);  // waits for the program to open it
+    StartedProgram program;
+    int writer = StartOnNamedPipe(dir.Path(), c.args, setup, c.first, program);
     ASSERT_GE(writer, 0);
-    ASSERT_EQ(write(writer, c.first.data(), c.first.size()), ssize_t(c.first.size()));
     EXPECT_TRUE(ReadShownUntil(program, c.shown, 20)) << "shown so far: " << program.shown;
     EXPECT_TRUE(StillRunning(program));
     close(writer);

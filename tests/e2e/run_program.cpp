@@ -232,6 +232,20 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
   return program;
 }
 
+int StartOnNamedPipe(const std::string& dir, const std::vector<std::string>& args, const RunSetup& setup,
+                     const std::string& first, StartedProgram& program) {
+  const std::string source = dir + "/A.INP";
+  if (mkfifo(source.c_str(), 0644) != 0) return -1;
+  program = StartProgram(dir, args, setup);
+  int writer = open(source.c_str(), O_WRONLY);  // waits for the program to open it
+  if (writer < 0) return -1;
+  if (write(writer, first.data(), first.size()) != ssize_t(first.size())) {
+    close(writer);
+    return -1;
+  }
+  return writer;
+}
+
 bool ReadShownUntil(StartedProgram& program, const std::string& text, int seconds) {
   const int shownAt = program.terminal >= 0 ? program.terminal : program.stalledPipe;
   for (int waited = 0; program.shown.find(text) == std::string::npos; ++waited) {

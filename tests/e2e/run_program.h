@@ -76,6 +76,12 @@ struct StartedProgram {
 // Starts the program as RunProgramWith does, without waiting for it.
 StartedProgram StartProgram(const std::string& dir, const std::vector<std::string>& args,
                             const RunSetup& setup);
+// Starts the program as StartProgram does, with A.INP in dir a named pipe,
+// and writes first into it once the program has opened it. Returns the
+// pipe's writing end (the program then waits for more of the source until
+// it is closed), or -1 when that failed.
+int StartOnNamedPipe(const std::string& dir, const std::vector<std::string>& args, const RunSetup& setup,
+                     const std::string& first, StartedProgram& program);
 // Reads a kTerminal output, or the reading end of a kStalledPipe, until it
 // has shown text (or seconds pass); true when it has. The terminal shows each
 // line end as CR LF.
