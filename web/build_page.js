@@ -1,5 +1,6 @@
 // Puts the browser page together: the page template with its style, the
-// translator's script (WebAssembly inside), the page's code (src/main.js and
+// translator's script (WebAssembly inside) with the code of the thread it
+// runs on (src/worker.js), the page's code (src/main.js and
 // the modules it imports, CodeMirror's among them, bundled by esbuild from
 // node_modules, which `npm ci` installs from package-lock.json) and the two
 // examples written into it, so that the one file works from disk without a
@@ -29,8 +30,8 @@ const asScript = (code) => code.replace(/<\/script/gi, '<\\/script');
 
 // One script, minified, with no comments kept; the licences of the packages
 // bundled go into the page once each, below.
-const bundled = esbuild.buildSync({
-  entryPoints: [path.join(webDir, 'src', 'main.js')],
+const bundle = (entry) => esbuild.buildSync({
+  entryPoints: [path.join(webDir, 'src', entry)],
   bundle: true,
   minify: true,
   format: 'iife',
@@ -40,7 +41,12 @@ const bundled = esbuild.buildSync({
   metafile: true,
   logLevel: 'warning',
 });
+const bundled = bundle('main.js');
 const pageCode = bundled.outputFiles[0].text;
+// The translator's thread: the emscripten module, then worker.js. The page
+// keeps it as the text of a script element that does not run, and starts a
+// worker from it.
+const workerCode = read(moduleJs) + '\n' + bundle('worker.js').outputFiles[0].text;
 
 // Each package in the bundle and its licence file: packages with the same
 // licence text are named together, in one comment at the end of the page.
@@ -69,7 +75,8 @@ for (const name of ['blink.inp', 'traffic.inp']) {
 let page = read(path.join(webDir, 'page.html'));
 const parts = [
   ['<link rel="stylesheet" href="page.css">', '<style>\n' + read(path.join(webDir, 'page.css')) + '</style>'],
-  ['<script src="varnoske_web.js"></script>', '<script>\n' + asScript(read(moduleJs)) + '\n</script>'],
+  ['<script type="text/plain" id="translator-code" src="worker.js"></script>',
+    '<script type="text/plain" id="translator-code">\n' + asScript(workerCode) + '\n</script>'],
   ['<script src="examples.js"></script>',
     '<script>\nwindow.VARNOSKE_EXAMPLES = ' + JSON.stringify(examples) + ';\n</script>'],
   ['<script src="page.js"></script>', '<script>\n' + asScript(pageCode) + '\n</script>'],

@@ -26,3 +26,31 @@ export function countLineEnds(text) {
   for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) ++n;
   return n;
 }
+
+// The characters of a text that have no Latin-1 byte (bytesOf makes each
+// UTF-16 unit of them a '?'), a row for each line that holds any: { line,
+// codes }, codes being the distinct code points in the order met. Lines are
+// counted as the program counts them: CR LF, CR alone or LF ends one.
+export function foreignCharacters(text) {
+  const found = [];
+  const foreign = /[^\u0000-\u00ff]/gu;
+  let line = 1;
+  let at = 0; // line ends are counted up to here
+  for (let match = foreign.exec(text); match !== null; match = foreign.exec(text)) {
+    for (; at < match.index; ++at) {
+      const c = text.charCodeAt(at);
+      if (c === 10 || (c === 13 && text.charCodeAt(at + 1) !== 10)) ++line;
+    }
+    const code = match[0].codePointAt(0);
+    const last = found[found.length - 1];
+    if (last && last.line === line) {
+      if (!last.codes.includes(code)) last.codes.push(code);
+    } else {
+      found.push({ line, codes: [code] });
+    }
+  }
+  return found;
+}
+
+// A character's name as the Unicode standard writes it: U+2018, U+1F600.
+export const unicodeName = (code) => 'U+' + code.toString(16).toUpperCase().padStart(4, '0');

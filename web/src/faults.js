@@ -2,9 +2,12 @@
 // meaning in the program's words, the longer explanation on pointing, then
 // after the faults of a line its warnings; a click selects the line), and as
 // the editor's diagnostics in the source, a mark on the line with its
-// meaning on hover.
+// meaning on hover. Either draws a bounded part, whatever the number of
+// faults: the list a page of rows at a time, the diagnostics those of the
+// lines around the ones in view.
 import { setDiagnostics } from '@codemirror/lint';
-import { meaningOf } from './translator.js';
+import { ViewPlugin } from '@codemirror/view';
+import { meaningOf } from './translation.js';
 
 // A fault code's meaning at more length than the program's words.
 const MEANINGS = {
@@ -15,17 +18,32 @@ const MEANINGS = {
 
 export const describeFault = (line, code) => 'Line ' + line + ': error ' + code + ' \u2014 ' + meaningOf(code);
 
-// The rows: a fault each, then, after the faults of its line, a row for each warning.
-function rowsOf(faults, warnings) {
+// The rows, in order of their lines: a fault each ({ line, code }), then,
+// after the faults of its line, a row for each warning ({ line, text }).
+export function rowsOf(faults, warnings) {
   const rows = [];
-  for (let i = 0; i < faults.length; i += 3) rows.push({ line: faults[i], code: faults[i + 2] });
-  for (const warning of warnings) {
-    let at = rows.length;
-    while (at > 0 && rows[at - 1].line > warning.line) --at;
-    rows.splice(at, 0, warning);
+  let w = 0;
+  for (let i = 0; i < faults.length; i += 3) {
+    while (w < warnings.length && warnings[w].line < faults[i]) rows.push(warnings[w++]);
+    rows.push({ line: faults[i], code: faults[i + 2] });
   }
+  while (w < warnings.length) rows.push(warnings[w++]);
   return rows;
 }
+
+// The first row of a line or after it, in rows sorted by line.
+export function firstRowAt(rows, line) {
+  let low = 0;
+  let high = rows.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (rows[middle].line < line) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+const warningsCount = (n) => n + (n === 1 ? ' warning' : ' warnings');
 
 function faultRow(row) {
   const item = document.createElement('li');
@@ -54,36 +72,108 @@ function faultRow(row) {
   return item;
 }
 
-// The list (#faults, with #no-faults when empty); a click on a row calls selectLine(line).
+const PAGE_ROWS = 100; // rows the list draws at a time
+
+// The list (#faults, with #no-faults when it has no fault), a page of rows
+// at a time, the count and the way to the next and the previous page below
+// it; a click on a row calls selectLine(line).
 export function faultList(list, empty, selectLine) {
+  let rows = [];
+  let first = 0;     // the first row drawn
   let shownKey = '';
+  const pages = document.createElement('div');
+  pages.className = 'fault-pages';
+  pages.hidden = true;
+  const count = document.createElement('span');
+  const earlier = document.createElement('button');
+  const later = document.createElement('button');
+  for (const button of [earlier, later]) {
+    button.type = 'button';
+    button.className = 'small';
+  }
+  pages.append(count, ' ', earlier, ' ', later);
+  list.after(pages);
+
+  function draw(focus) {
+    const last = Math.min(rows.length, first + PAGE_ROWS);
+    const page = rows.slice(first, last);
+    const key = first + ' ' + rows.length + ' ' + JSON.stringify(page);
+    if (key !== shownKey) {
+      shownKey = key;
+      const items = document.createDocumentFragment();
+      for (const row of page) items.append(faultRow(row));
+      list.replaceChildren(items);
+      list.start = first + 1;
+      list.dataset.count = String(rows.length);
+    }
+    pages.hidden = rows.length <= PAGE_ROWS;
+    count.textContent = 'Rows ' + (first + 1) + ' to ' + last + ' of ' + rows.length + '.';
+    earlier.hidden = first === 0;
+    earlier.textContent = 'Previous ' + Math.min(PAGE_ROWS, first);
+    later.hidden = last === rows.length;
+    later.textContent = 'Next ' + Math.min(PAGE_ROWS, rows.length - last);
+    if (focus && list.firstElementChild) list.querySelector('button').focus();
+  }
+
   list.addEventListener('click', (event) => {
     const button = event.target.closest('button[data-line]');
     if (button) selectLine(Number(button.dataset.line));
   });
-  return function showFaults(faults, warnings) {
-    const rows = rowsOf(faults, warnings);
-    const key = JSON.stringify(rows);
-    if (key === shownKey) return;
-    shownKey = key;
-    const items = document.createDocumentFragment();
-    for (const row of rows) items.append(faultRow(row));
-    list.replaceChildren(items);
-    empty.hidden = faults.length > 0;
+  earlier.addEventListener('click', () => { first = Math.max(0, first - PAGE_ROWS); draw(true); });
+  later.addEventListener('click', () => { first += PAGE_ROWS; draw(true); });
+
+  // After a run: its rows (rowsOf) and its number of faults.
+  return function showFaults(newRows, faultCount) {
+    rows = newRows;
+    if (first >= rows.length) first = Math.max(0, rows.length - 1 - (rows.length - 1) % PAGE_ROWS);
+    draw(false);
+    empty.hidden = faultCount > 0;
+    empty.textContent = rows.length > 0 ? 'No faults; ' + warningsCount(rows.length) : 'No faults.';
   };
 }
 
-// The faults and warnings as the source's diagnostics, over their lines.
-export function showDiagnostics(view, faults, warnings) {
+// --- The source's diagnostics --------------------------------------------
+
+const AROUND = 200;  // lines each side of those in view that carry their diagnostics
+let diagnosed = [];  // the rows of the last run
+let covered = null;  // the lines whose rows the editor has as diagnostics: [first, last]
+
+// Gives the editor the rows of the lines around those in view as its
+// diagnostics (the meaning on hover, the line underlined).
+function diagnose(view) {
   const doc = view.state.doc;
+  const top = doc.lineAt(view.viewport.from).number;
+  const bottom = doc.lineAt(view.viewport.to).number;
+  covered = [Math.max(1, top - AROUND), bottom + AROUND];
   const diagnostics = [];
-  const over = (n, severity, message) => {
-    if (n < 1 || n > doc.lines) return;
-    const line = doc.line(n);
-    diagnostics.push({ from: line.from, to: line.to, severity, message, source: 'varnoske' });
-  };
-  for (let i = 0; i < faults.length; i += 3) over(faults[i], 'error', describeFault(faults[i], faults[i + 2]));
-  for (const warning of warnings) over(warning.line, 'warning', 'Line ' + warning.line + ': warning: ' + warning.text);
-  diagnostics.sort((a, b) => a.from - b.from);
+  for (let i = firstRowAt(diagnosed, covered[0]); i < diagnosed.length && diagnosed[i].line <= covered[1]; ++i) {
+    const row = diagnosed[i];
+    if (row.line > doc.lines) break;
+    const line = doc.line(row.line);
+    diagnostics.push(row.code !== undefined
+      ? { from: line.from, to: line.to, severity: 'error', message: describeFault(row.line, row.code), source: 'varnoske' }
+      : { from: line.from, to: line.to, severity: 'warning', message: 'Line ' + row.line + ': warning: ' + row.text, source: 'varnoske' });
+  }
   view.dispatch(setDiagnostics(view.state, diagnostics));
+}
+
+// Follows the source's view: when its lines in view leave the lines
+// covered, the diagnostics are made anew, once the update is over.
+export const diagnosticsInView = ViewPlugin.fromClass(class {
+  constructor(view) { this.view = view; this.queued = false; }
+  update(update) {
+    if (!update.viewportChanged || covered === null || this.queued) return;
+    const doc = update.state.doc;
+    const top = doc.lineAt(update.view.viewport.from).number;
+    const bottom = doc.lineAt(update.view.viewport.to).number;
+    if (top >= covered[0] && (bottom <= covered[1] || covered[1] >= doc.lines)) return;
+    this.queued = true;
+    Promise.resolve().then(() => { this.queued = false; diagnose(this.view); });
+  }
+});
+
+// The rows of a run as the source's diagnostics.
+export function showDiagnostics(view, rows) {
+  diagnosed = rows;
+  diagnose(view);
 }

@@ -1,17 +1,21 @@
-// The playground: keeps the source as bytes, runs the translator after every
-// change (at once when the source is left, else after a short pause), and
-// shows what it gives in the output, the console and the fault list. An
-// opened file is translated as its bytes until it is edited; then the text
-// is, one byte a character, with LF line ends. The hooks for scripts and
-// tests are window.varnoske's.
-import { EditorSelection, Annotation, Transaction } from '@codemirror/state';
+// The playground: keeps the source as bytes, has the translator (on its own
+// thread, translation.js) run after every change (at once when the source is
+// left, else after a short pause), and shows what it gives in the output,
+// the console and the fault list. Typing never waits for a translation: a
+// request goes when the last one is answered, an answer for a source that
+// has changed since is dropped, and only the newest is shown. An opened file
+// is translated as its bytes until it is edited; so is text given to
+// setSource, one byte a character; then the text is, with LF line ends. The
+// hooks for scripts and tests are window.varnoske's, there from the start.
+import { EditorSelection, EditorState, Annotation, Transaction, Compartment } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
-import { latin1, bytesOf, countLineEnds } from './bytes.js';
-import { startTranslator, translate, vocabulary } from './translator.js';
+import { latin1 } from './bytes.js';
+import { startTranslation, requestTranslation } from './translation.js';
 import { notations } from './notations.js';
 import { createSourceView, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
-import { describeFault, faultList, showDiagnostics } from './faults.js';
+import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView } from './faults.js';
 import { wireControls, wholeOutputCopy } from './controls.js';
 
 const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
@@ -19,28 +23,33 @@ const DEBOUNCE_MS = 150;
 const $ = (id) => document.getElementById(id);
 
 const loading = Annotation.define(); // a transaction that puts an opened file or an example in the source
+const languages = { source: new Compartment(), output: new Compartment() }; // the notations, once the translator has told its vocabularies
 
-let sourceView = null;
-let outputView = null;
-let controls = null;    // the page's controls, wired once the translator and the panes are there
 let pending = 0;        // timer of a translation waiting for the typing to pause
-let runs = 0;           // translations done, for anyone waiting on the next one
+let runs = 0;           // translations shown, for anyone waiting on the next one
+let version = 0;        // changes of the source (or of /D) so far; an answer tells the version it was asked for
+let shownVersion = -1;  // the version whose translation is shown
+let ready = false;      // the translator has started
+let asking = false;     // a request is out, not yet answered
+let wanted = false;     // a translation is wanted, to go when none is out
+const waiting = [];     // what translated() promised, settled when the current version is shown
+let asked = 0;          // when the request out was sent
 let sourceBytes = null; // the bytes as opened; null once edited (then taken from the text)
+let sourceGiven = null; // the text given to setSource, as given; null once edited
 let sourceName = PASTED_NAME;
 let outputBytes = new Uint8Array(0);
 let outputName = 'OUTPUT.OUT';
 let outputText = '';    // as the file holds it
 let shownOutput = '';   // what the output pane holds: outputText without its last line end
+let consoleText = '';   // the console of the last run shown
 
 const outputContainer = $('output');
-const consolePane = $('console');
 const status = (text) => { $('status').textContent = text; };
 
-// Puts the new output in its pane as the least change from what it holds,
-// so that the pane keeps its place and lays out only what changed. The
-// pane's line ends are CR LF, each one position of the editor.
-function showOutput(text) {
-  const old = shownOutput;
+// Puts new text in a view as the least change from what it holds (old), so
+// that the view keeps its place and lays out only what changed. With
+// crlf, the view's line ends are CR LF, each one position of the editor.
+function showText(view, old, text, crlf) {
   let start = 0;
   const shorter = Math.min(old.length, text.length);
   while (start < shorter && old.charCodeAt(start) === text.charCodeAt(start)) ++start;
@@ -51,50 +60,96 @@ function showOutput(text) {
   if (start > 0 && old[start - 1] === '\r') --start;
   if (end > 0 && old[old.length - end] === '\n') --end;
   const position = (offset) => {
+    if (!crlf) return offset;
     let breaks = 0;
     for (let i = old.indexOf('\r\n'); i !== -1 && i < offset; i = old.indexOf('\r\n', i + 2)) ++breaks;
     return offset - breaks;
   };
-  shownOutput = text;
-  outputView.dispatch({
+  view.dispatch({
     changes: { from: position(start), to: position(old.length - end), insert: text.slice(start, text.length - end) },
   });
 }
 
 const showFaults = faultList($('faults'), $('no-faults'), (line) => pairing.selectSourceLine(line));
 
+// The console: a read-only editor, which lays out only the lines in view.
+const consoleView = new EditorView({
+  parent: $('console'),
+  state: EditorState.create({
+    doc: '',
+    extensions: [
+      EditorState.readOnly.of(true),
+      EditorState.tabSize.of(8),
+      EditorView.contentAttributes.of({ 'aria-labelledby': 'console-title', 'aria-readonly': 'true', translate: 'no' }),
+    ],
+  }),
+});
+
+// Asks for a translation now: it goes at once, or when the one out is answered.
 function translateNow() {
   clearTimeout(pending);
   pending = 0;
-  if (outputView === null) return;
-  const started = performance.now();
-  outputContainer.dataset.started = started.toFixed(2);
-  const bytes = sourceBytes !== null ? sourceBytes : bytesOf(sourceView.state.doc.toString());
-  const run = translate(bytes, sourceName, $('echo').checked);
+  wanted = true;
+  ask();
+}
+
+function ask() {
+  if (!ready || asking || !wanted) return;
+  wanted = false;
+  asking = true;
+  const request = { version, name: sourceName, echo: $('echo').checked, started: performance.now() };
+  if (sourceBytes !== null) request.bytes = sourceBytes;
+  else request.text = sourceGiven !== null ? sourceGiven : sourceView.state.doc.toString();
+  outputContainer.dataset.started = request.started.toFixed(2);
+  asked = request.started;
+  requestTranslation(request);
+}
+
+// An answer of the translator: shown if it is for the current source.
+function answered(run) {
+  asking = false;
+  if (run.version === version) show(run);
+  ask();
+}
+
+function show(run) {
   outputBytes = run.output;
   outputName = run.outputName;
-  outputText = latin1(outputBytes);
-  showOutput(outputText.endsWith('\r\n') ? outputText.slice(0, -2) : outputText);
-  consolePane.textContent = run.console;
-  requestAnimationFrame(() => { consolePane.scrollTop = consolePane.scrollHeight; });
-  showFaults(run.faults, run.warnings);
+  outputText = run.outputText;
+  const shown = outputText.endsWith('\r\n') ? outputText.slice(0, -2) : outputText;
+  showText(outputView, shownOutput, shown, true);
+  shownOutput = shown;
+  showText(consoleView, consoleText, run.console, false);
+  consoleText = run.console;
+  consoleView.dispatch({ effects: EditorView.scrollIntoView(consoleView.state.doc.length, { y: 'end' }) });
+  const rows = rowsOf(run.faults, run.warnings);
+  showFaults(rows, run.faults.length / 3);
   const pairingStarted = performance.now();
-  pairing.show(run.map, countLineEnds(outputText), run.faults, run.warnings, describeFault);
-  showDiagnostics(sourceView, run.faults, run.warnings);
+  pairing.show(run.map, run.outputLines, rows, describeFault);
+  showDiagnostics(sourceView, rows);
   outputContainer.dataset.msLines = (performance.now() - pairingStarted).toFixed(2);
   $('names').textContent = run.inputName + ' \u2192 ' + outputName;
   $('save').textContent = 'Save ' + outputName;
-  const ms = performance.now() - started;
-  status(run.lineCount + ' source lines, ' + run.errorCount + ' with a fault; translated in ' + ms.toFixed(1) + ' ms.');
+  const ms = performance.now() - asked;
+  const foreign = run.foreignLines > 0
+    ? ', ' + run.foreignLines + ' with a character that has no Latin-1 byte (translated as ?)' : '';
+  status(run.lineCount + ' source lines, ' + run.errorCount + ' with a fault' + foreign + '; translated in ' + ms.toFixed(1) + ' ms.');
   outputContainer.dataset.ms = ms.toFixed(2);
+  shownVersion = run.version;
   outputContainer.dataset.run = String(++runs);
+  for (const settle of waiting.splice(0)) settle();
 }
+
+// Something the translation depends on changed: the source or /D.
+const changed = () => { ++version; };
 
 // An opened file or an example: one step of the source's history, which
 // undo takes back (not the example the page starts with).
 function loadSource(bytes, name, first = false) {
   sourceBytes = bytes;
+  sourceGiven = null;
   sourceName = name;
+  changed();
   sourceView.dispatch({
     changes: { from: 0, to: sourceView.state.doc.length, insert: latin1(bytes) },
     selection: EditorSelection.cursor(0),
@@ -109,6 +164,8 @@ function loadSource(bytes, name, first = false) {
 function onSourceUpdate(update) {
   if (update.docChanged && !update.transactions.some((tr) => tr.annotation(loading))) {
     sourceBytes = null;
+    sourceGiven = null;
+    changed();
     let whole = update.state.doc.length === 0;
     for (const tr of update.transactions) {
       tr.changes.iterChanges((fromA, toA) => {
@@ -137,20 +194,33 @@ function selection() {
   return state.selection.ranges.map((range) => state.sliceDoc(range.from, range.to)).join(state.lineBreak);
 }
 
-// For scripts and tests.
+// For scripts and tests; each answers from the start, the translator
+// still loading or not.
 window.varnoske = {
   // The pairs of the last translation, one a source line: [first output line, output lines].
   lineMap: () => pairing.lineMap(),
-  // Replaces the source as a paste would.
+  // Replaces the source as opening a file of those bytes would, one byte a
+  // character, whatever its line ends: translated as given until edited. A
+  // step of the source's history, as a paste is.
   setSource(text) {
+    const insert = sourceView.state.toText(text);
+    sourceGiven = text;
+    sourceBytes = null;
+    sourceName = PASTED_NAME;
+    controls.example.value = '';
+    changed();
     sourceView.dispatch({
-      changes: { from: 0, to: sourceView.state.doc.length, insert: text },
-      selection: EditorSelection.cursor(text.length),
+      changes: { from: 0, to: sourceView.state.doc.length, insert },
+      selection: EditorSelection.cursor(insert.length),
+      annotations: [loading.of(true), isolateHistory.of('full')],
       userEvent: 'input.paste',
+      scrollIntoView: true,
     });
+    translateNow();
   },
   source: () => sourceView.state.doc.toString(),
   output: () => outputText,
+  console: () => consoleText,
   selection,
   // The caret of the focused pane: [line, column], both from 1; null when neither has the focus.
   caret() {
@@ -160,24 +230,37 @@ window.varnoske = {
     const line = view.state.doc.lineAt(head);
     return [line.number, head - line.from + 1];
   },
+  // Settles once the output of the source as it is now is shown.
+  translated: () => new Promise((settle) => {
+    if (shownVersion === version) settle();
+    else waiting.push(settle);
+  }),
 };
 
-startTranslator().then(() => {
-  const languages = notations(vocabulary());
-  sourceView = createSourceView({
-    parent: $('source'), language: languages.tlcs42, extra: pairing.paneExtensions('source'), onUpdate: onSourceUpdate,
-  });
-  outputView = createOutputView({
-    parent: outputContainer, language: languages.calm, keys: pairing.outputKeys,
-    extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText)],
-  });
-  pairing.attach(sourceView, outputView);
-  controls = wireControls({
-    loadSource, translateNow, status,
-    outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
-  });
-  controls.example.value = 'blink.inp';
-  controls.loadExample('blink.inp', true);
-}, (error) => {
-  status('The translator could not be started: ' + error);
+const sourceView = createSourceView({
+  parent: $('source'), language: languages.source.of([]), extra: [pairing.paneExtensions('source'), diagnosticsInView],
+  onUpdate: onSourceUpdate,
+});
+const outputView = createOutputView({
+  parent: outputContainer, language: languages.output.of([]), keys: pairing.outputKeys,
+  extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText)],
+});
+pairing.attach(sourceView, outputView);
+const controls = wireControls({
+  loadSource, translateNow: () => { changed(); translateNow(); }, status,
+  outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
+});
+controls.example.value = 'blink.inp';
+controls.loadExample('blink.inp', true);
+
+startTranslation({
+  ready(vocabulary) {
+    const { tlcs42, calm } = notations(vocabulary);
+    sourceView.dispatch({ effects: languages.source.reconfigure(tlcs42) });
+    outputView.dispatch({ effects: languages.output.reconfigure(calm) });
+    ready = true;
+    ask();
+  },
+  result: answered,
+  failed: (reason) => status('The translator could not be started: ' + reason),
 });

@@ -3,18 +3,24 @@
 // translation is worked out again here). Each source line and its output
 // lines share a tint; pointing at a line, or putting the caret on it, lights
 // it and its partner lines and brings them into view; the gutters mark the
-// faulty lines; F8 and Shift+F8 go from fault to fault; in the output Enter
-// (or a click) selects the source line. All of it is drawn with the editor's
-// own means: line decorations for the tints and lit lines, gutter markers for
-// the marks, its height map for pointing, its scrolling.
+// lines with a fault or a warning; F8 and Shift+F8 go from one such line to
+// the next; in the output Enter (or a click) selects the source line. All of
+// it is drawn with the editor's own means, for the lines in view only: line
+// decorations for the tints and lit lines, gutter markers for the marks (the
+// bands behind the numbers are one range set a run, mapped through edits),
+// its height map for pointing, its scrolling. The numbers are held in typed
+// arrays, whatever the size of the source.
 import { StateEffect, StateField, RangeSet, RangeSetBuilder } from '@codemirror/state';
 import { Decoration, EditorView, GutterMarker, ViewPlugin, gutter, gutterLineClass } from '@codemirror/view';
+import { firstRowAt } from './faults.js';
 
 const TINTS = 4; // tints in turn: --tint-0 .. --tint-3 in page.css
 
 let map = new Int32Array(0);        // two numbers a source line: first output line, output lines
 let sourceOf = new Int32Array(2);   // the source line of each output line (from 1); 0: the header
-let faultLines = [];                // the source lines with a fault, in order
+let rows = [];                      // the faults and warnings of the last run, in order of their lines (faults.js)
+let problemLines = new Int32Array(0); // the source lines with a fault or a warning, in order
+let describe = () => '';            // a row's words, as the marks' titles give them
 let hovered = null;                 // { pane: 'source' or 'output', line } under the pointer; null: none
 const lit = { source: [0, 0], output: [0, 0] }; // the lines lit in each pane, first and last; 0: none
 const views = {};                   // source and output: the two EditorViews
@@ -99,34 +105,72 @@ class Band extends GutterMarker {
 }
 const bands = { fault: new Band('fault'), warning: new Band('warning') };
 
-const setMarks = StateEffect.define();
-const marksField = StateField.define({
-  create: () => ({ marks: RangeSet.empty, bands: RangeSet.empty }),
+const setMarks = StateEffect.define(); // a run's marks: its value is the bands of the pane
+
+const bandsField = StateField.define({
+  create: () => RangeSet.empty,
   update(value, tr) {
     for (const effect of tr.effects) if (effect.is(setMarks)) return effect.value;
-    if (!tr.docChanged) return value;
-    return { marks: value.marks.map(tr.changes), bands: value.bands.map(tr.changes) };
+    return tr.docChanged ? value.map(tr.changes) : value;
   },
 });
 
-const marksGutter = [
-  marksField,
-  gutter({ class: 'cm-marks', markers: (view) => view.state.field(marksField).marks }),
-  gutterLineClass.from(marksField, (value) => value.bands),
-];
+// The source line a pane's line n belongs to (0: none).
+const ownerOf = (pane, n) => (pane === 'source' ? n : n < sourceOf.length ? sourceOf[n] : 0);
 
-// Marks for the given lines of a view: [line, kind, title] each.
-function markLines(view, rows) {
+// The marks of the lines in a pane's viewport: a mark for each row of
+// their source lines.
+function marksInView(pane, view) {
+  const builder = new RangeSetBuilder();
   const doc = view.state.doc;
-  const marks = [];
-  const bandRanges = [];
-  for (const [n, kind, title] of rows) {
-    if (n < 1 || n > doc.lines) continue;
+  const last = doc.lineAt(view.viewport.to).number;
+  for (let n = doc.lineAt(view.viewport.from).number; n <= last; ++n) {
+    const owner = ownerOf(pane, n);
+    if (owner <= 0) continue;
     const at = doc.line(n).from;
-    marks.push(new FaultMark(kind, title).range(at));
-    bandRanges.push(bands[kind].range(at));
+    for (let i = firstRowAt(rows, owner); i < rows.length && rows[i].line === owner; ++i) {
+      builder.add(at, at, new FaultMark(rows[i].code !== undefined ? 'fault' : 'warning', describe(rows[i])));
+    }
   }
-  view.dispatch({ effects: setMarks.of({ marks: RangeSet.of(marks, true), bands: RangeSet.of(bandRanges, true) }) });
+  return builder.finish();
+}
+
+// The bands of a pane for the last run's rows: a fault's band on each line
+// with a fault, else a warning's.
+function bandsOf(pane, view) {
+  const builder = new RangeSetBuilder();
+  const doc = view.state.doc;
+  for (let i = 0; i < rows.length;) {
+    const n = rows[i].line;
+    let kind = 'warning';
+    for (; i < rows.length && rows[i].line === n; ++i) if (rows[i].code !== undefined) kind = 'fault';
+    const [first, count] = pane === 'source' ? [n, 1] : outputLinesOf(n);
+    for (let k = first; k < first + count && k <= doc.lines; ++k) {
+      if (k >= 1) builder.add(doc.line(k).from, doc.line(k).from, bands[kind]);
+    }
+  }
+  return builder.finish();
+}
+
+function marksGutter(pane) {
+  const marks = ViewPlugin.fromClass(class {
+    constructor(view) { this.marks = marksInView(pane, view); }
+    update(update) {
+      if (update.transactions.some((tr) => tr.effects.some((effect) => effect.is(setMarks)))) {
+        this.marks = marksInView(pane, update.view);
+      } else if (update.docChanged) {
+        this.marks = this.marks.map(update.changes);
+      } else if (update.viewportChanged) {
+        this.marks = marksInView(pane, update.view);
+      }
+    }
+  });
+  return [
+    marks,
+    bandsField,
+    gutter({ class: 'cm-marks', markers: (view) => (view.plugin(marks) ? view.plugin(marks).marks : RangeSet.empty) }),
+    gutterLineClass.from(bandsField),
+  ];
 }
 
 // --- Lighting ------------------------------------------------------------
@@ -248,19 +292,29 @@ function putCaretOn(pane, n) {
   if (move) showLines(pane, target.number);
 }
 
-// F8 and Shift+F8: the next or the previous faulty line after the current
-// one, round at the ends; in the output its first output line.
+// F8 and Shift+F8: the next or the previous line with a fault or a warning
+// after the current one, round at the ends; in the output its first output
+// line.
 function goToFault(backwards) {
-  if (faultLines.length === 0) return;
+  const n = problemLines.length;
+  if (n === 0) return;
   const inOutput = views.output.hasFocus;
   const from = inOutput ? sourceOf[caretLine('output')] || 0 : caretLine('source');
+  // The first line after from, by halving.
+  let low = 0;
+  let high = n;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (problemLines[middle] <= from) low = middle + 1;
+    else high = middle;
+  }
   let target;
   if (backwards) {
-    target = faultLines[faultLines.length - 1];
-    for (let i = faultLines.length - 1; i >= 0; --i) if (faultLines[i] < from) { target = faultLines[i]; break; }
+    let before = low - 1;
+    if (before >= 0 && problemLines[before] === from) --before;
+    target = problemLines[before >= 0 ? before : n - 1];
   } else {
-    target = faultLines[0];
-    for (const n of faultLines) if (n > from) { target = n; break; }
+    target = problemLines[low < n ? low : 0];
   }
   if (inOutput) putCaretOn('output', outputLinesOf(target)[0]);
   else putCaretOn('source', target);
@@ -281,7 +335,7 @@ export const outputKeys = [{
 export function paneExtensions(pane) {
   return [
     tintLayer(pane),
-    marksGutter,
+    marksGutter(pane),
     // The caret followed: only a move to another line, or a change of focus,
     // lights anew (and scrolls the other pane to it).
     EditorView.updateListener.of((update) => {
@@ -319,26 +373,18 @@ export function attach(sourceView, outputView) {
   });
 }
 
-// After a translation: the new map, the output's line count, the faults
-// (line, column, code each), the warnings ({ line, text }) and how a fault
-// is described.
-export function show(newMap, outputCount, faults, warnings, describeFault) {
+// After a translation: the new map, the output's line count, the rows of
+// its faults and warnings (faults.js) and how a fault is described.
+export function show(newMap, outputCount, newRows, describeFault) {
   map = newMap;
   sourceOf = new Int32Array(outputCount + 2);
   for (let i = 0, n = sourceLineCount(); i < n; ++i) sourceOf.fill(i + 1, map[2 * i], map[2 * i] + map[2 * i + 1]);
-  faultLines = [];
-  for (let i = 0; i < faults.length; i += 3) faultLines.push(faults[i]);
-  const sourceRows = [];
-  const outputRows = [];
-  const both = (n, kind, title) => {
-    sourceRows.push([n, kind, title]);
-    const [first, count] = outputLinesOf(n);
-    for (let k = first; k < first + count; ++k) outputRows.push([k, kind, title]);
-  };
-  for (let i = 0; i < faults.length; i += 3) both(faults[i], 'fault', describeFault(faults[i], faults[i + 2]));
-  for (const warning of warnings) both(warning.line, 'warning', 'Line ' + warning.line + ': warning: ' + warning.text);
-  markLines(views.source, sourceRows);
-  markLines(views.output, outputRows);
+  rows = newRows;
+  const lines = [];
+  for (const row of rows) if (lines[lines.length - 1] !== row.line) lines.push(row.line);
+  problemLines = Int32Array.from(lines);
+  describe = (row) => (row.code !== undefined ? describeFault(row.line, row.code) : 'Line ' + row.line + ': warning: ' + row.text);
+  for (const pane of ['source', 'output']) views[pane].dispatch({ effects: setMarks.of(bandsOf(pane, views[pane])) });
   lit.source = [-1, -1]; // repaint both, whatever is lit
   lit.output = [-1, -1];
   relight(false);

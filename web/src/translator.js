@@ -3,14 +3,15 @@
 // and a name and gives back what `varnoske NAME.EXT NAME.OUT` would: the
 // output file, the console, the faults, the lines cut for their length, and
 // for each source line the output lines it gave. The translator also tells
-// its vocabularies, which the panes colour.
+// its vocabularies, which the panes colour. This runs on the translator's own
+// thread (worker.js), where the emscripten module's script stands first.
 import { latin1 } from './bytes.js';
 
 let engine = null;
 
-// Starts the translator (window.createVarnoske, the emscripten module in the page).
+// Starts the translator (createVarnoske, the emscripten module's script before this one).
 export async function startTranslator() {
-  engine = await window.createVarnoske();
+  engine = await self.createVarnoske();
 }
 
 function copyBytes(pointer, size) {

@@ -1,0 +1,42 @@
+// The page's side of the translator, which runs on a thread of its own: a
+// Web Worker made from the script the page carries in #translator-code (the
+// emscripten module with the WebAssembly inside, then worker.js), through a
+// Blob URL, so that the page still works from disk with no server. Requests
+// go one at a time; the answers come back as plain objects.
+
+let worker = null;
+const meanings = new Map(); // fault code: its meaning in the program's words, as the translator told it
+
+// A fault code's meaning, from the answers so far.
+export const meaningOf = (code) => meanings.get(code) || 'fault ' + code;
+
+// Starts the worker. ready(vocabulary) when it is, result(answer) for each
+// answer, failed(reason) when it cannot start.
+export function startTranslation({ ready, result, failed }) {
+  const code = document.getElementById('translator-code').textContent;
+  const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+  try {
+    worker = new Worker(url);
+  } catch (error) {
+    failed(String(error));
+    return;
+  }
+  worker.onmessage = ({ data }) => {
+    if (data.kind === 'ready') {
+      URL.revokeObjectURL(url);
+      ready(data.vocabulary);
+    } else if (data.kind === 'failed') {
+      failed(data.error);
+    } else {
+      for (const [number, text] of Object.entries(data.meanings)) meanings.set(Number(number), text);
+      result(data);
+    }
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    failed(event.message || 'the translator stopped');
+  };
+}
+
+// Asks for one translation: { version, name, echo } and bytes or text.
+export const requestTranslation = (request) => worker.postMessage(request);
