@@ -13,6 +13,7 @@ import {
 } from '@codemirror/commands';
 import { search, searchKeymap, highlightSelectionMatches } from '@codemirror/search';
 import { tokenColours } from './notations.js';
+import { unicodeName } from './bytes.js';
 
 // Tab types a TAB, as the sources put TABs between fields. Esc, then Tab
 // within two seconds, moves the focus on: the editor's own escape.
@@ -24,13 +25,24 @@ const typeTab = (view) => {
 
 // A byte the source may hold that has no glyph of its own is shown as a
 // mark (NUL, Ctrl-Z, the other control bytes, 0x7F-0x9F, the no-break
-// space and the soft hyphen), its number as title.
-const SPECIAL = /[\u0000-\u0008\u000b-\u001f\u007f-\u009f\u00a0\u00ad]/g;
+// space and the soft hyphen), its number as title; so is a character that
+// has no Latin-1 byte, which is translated as '?', named as U+XXXX.
+const SPECIAL = /[\u0000-\u0008\u000b-\u001f\u007f-\u009f\u00a0\u00ad]|[^\u0000-\u00ff]/gu;
+
+function foreignMark(code, description, placeholder) {
+  if (code <= 0xff) return null; // the editor's own mark
+  const mark = document.createElement('span');
+  mark.className = 'cm-specialChar';
+  mark.textContent = placeholder;
+  mark.title = unicodeName(code) + ' has no Latin-1 byte: translated as ' + (code > 0xffff ? '??' : '?');
+  mark.setAttribute('aria-label', mark.title);
+  return mark;
+}
 
 function shared(language, labelledBy, describedBy) {
   return [
     lineNumbers(),
-    highlightSpecialChars({ specialChars: SPECIAL }),
+    highlightSpecialChars({ specialChars: SPECIAL, render: foreignMark }),
     drawSelection(),
     rectangularSelection(),
     crosshairCursor(),

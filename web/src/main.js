@@ -194,6 +194,22 @@ function selection() {
   return state.selection.ranges.map((range) => state.sliceDoc(range.from, range.to)).join(state.lineBreak);
 }
 
+const sourceView = createSourceView({
+  parent: $('source'), language: languages.source.of([]), extra: [pairing.paneExtensions('source'), diagnosticsInView],
+  onUpdate: onSourceUpdate,
+});
+const outputView = createOutputView({
+  parent: outputContainer, language: languages.output.of([]), keys: pairing.outputKeys,
+  extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText)],
+});
+pairing.attach(sourceView, outputView);
+const controls = wireControls({
+  loadSource, translateNow: () => { changed(); translateNow(); }, status,
+  outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
+});
+controls.example.value = 'blink.inp';
+controls.loadExample('blink.inp', true);
+
 // For scripts and tests; each answers from the start, the translator
 // still loading or not.
 window.varnoske = {
@@ -236,22 +252,6 @@ window.varnoske = {
     else waiting.push(settle);
   }),
 };
-
-const sourceView = createSourceView({
-  parent: $('source'), language: languages.source.of([]), extra: [pairing.paneExtensions('source'), diagnosticsInView],
-  onUpdate: onSourceUpdate,
-});
-const outputView = createOutputView({
-  parent: outputContainer, language: languages.output.of([]), keys: pairing.outputKeys,
-  extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText)],
-});
-pairing.attach(sourceView, outputView);
-const controls = wireControls({
-  loadSource, translateNow: () => { changed(); translateNow(); }, status,
-  outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
-});
-controls.example.value = 'blink.inp';
-controls.loadExample('blink.inp', true);
 
 startTranslation({
   ready(vocabulary) {

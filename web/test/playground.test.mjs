@@ -117,6 +117,8 @@ const text = (page, selector) => page.$eval(selector, (element) => element.textC
 // The output as the file holds it, and the source as the editor holds it.
 const outputOf = (page) => page.evaluate(() => window.varnoske.output());
 const sourceOf = (page) => page.evaluate(() => window.varnoske.source());
+// The console's text: its pane is an editor, which draws only the lines in view.
+const consoleOf = (page) => page.evaluate(() => window.varnoske.console());
 // The editable part of a pane, where its keys go.
 const content = (pane) => `#${pane} .cm-content`;
 const focusPane = (page, pane) => page.focus(content(pane));
@@ -148,6 +150,8 @@ async function savedFile(page) {
 async function faultRows(page) {
   return page.$$eval('#faults li', (items) => items.map((item) => item.textContent));
 }
+// The number of rows of the fault list, drawn a page at a time.
+const faultCount = (page) => page.$eval('#faults', (list) => Number(list.dataset.count));
 
 const selectedSource = (page) => page.evaluate(() => ({
   focused: document.getElementById('source').contains(document.activeElement),
@@ -174,7 +178,7 @@ describe('the examples', () => {
       const native = runNative(exampleBytes(name), name);
       assert.deepEqual(native.output, expected, 'the native program still gives the expected file');
       assert.equal(await outputOf(page), latin1(expected));
-      assert.equal(await text(page, '#console'), native.console);
+      assert.equal(await consoleOf(page), native.console);
       // Each pane numbers its lines; the source has one more, after its last line end.
       const lineEnds = (bytes) => latin1(bytes).match(/\r\n?/g).length;
       assert.equal(await lastLineNumber(page, 'source'), lineEnds(exampleBytes(name)) + 1);
@@ -190,15 +194,15 @@ describe('the examples', () => {
   test('/D changes the console only, to what the program shows with /D', async () => {
     const page = await openPage();
     await chooseExample(page, 'traffic.inp');
-    const quiet = { output: await outputOf(page), console: await text(page, '#console'), faults: await faultRows(page) };
+    const quiet = { output: await outputOf(page), console: await consoleOf(page), faults: await faultRows(page) };
     await afterRun(page, () => page.check('#echo'));
-    const echoed = { output: await outputOf(page), console: await text(page, '#console'), faults: await faultRows(page) };
+    const echoed = { output: await outputOf(page), console: await consoleOf(page), faults: await faultRows(page) };
     assert.equal(echoed.output, quiet.output);
     assert.deepEqual(echoed.faults, quiet.faults);
     assert.notEqual(echoed.console, quiet.console);
     assert.equal(echoed.console, runNative(exampleBytes('traffic.inp'), 'traffic.inp', true).console);
     await afterRun(page, () => page.uncheck('#echo'));
-    assert.equal(await text(page, '#console'), quiet.console);
+    assert.equal(await consoleOf(page), quiet.console);
     await page.close();
   });
 });
@@ -223,7 +227,7 @@ describe('bytes, not text', () => {
     assert.equal(saved.name, 'HIGH.OUT');
     assert.deepEqual(saved.bytes, native.output);
     assert.equal(await outputOf(page), latin1(native.output));
-    assert.equal(await text(page, '#console'), native.console);
+    assert.equal(await consoleOf(page), native.console);
     // The editor holds each byte as one character (its line ends become LF).
     assert.equal(await sourceOf(page), latin1(source).replace(/\r\n?/g, '\n'));
     await page.close();
@@ -237,7 +241,7 @@ describe('bytes, not text', () => {
     const saved = await savedFile(page);
     assert.equal(saved.name, 'OUTPUT.OUT');
     assert.deepEqual(saved.bytes, native.output);
-    assert.equal(await text(page, '#console'), native.console);
+    assert.equal(await consoleOf(page), native.console);
     await page.close();
   });
 });
@@ -258,7 +262,7 @@ describe('faults', () => {
     const native = runNative(Buffer.from(pasted, 'latin1'), 'output.inp');
     assert.equal(await outputOf(page), latin1(native.output));
     assert.match(await outputOf(page), /^ MOVE B,A\r\n {8}\^ 42\r\n/m);
-    assert.equal(await text(page, '#console'), native.console);
+    assert.equal(await consoleOf(page), native.console);
     // Each row in the program's words, as it writes them to standard error.
     const rows = await faultRows(page);
     const words = nativeFaults(native.diagnostics);
@@ -614,7 +618,7 @@ describe('files and names', () => {
     const bytes = exampleBytes('blink.inp');
     await openBytes(page, bytes, 'Motor.asm');
     const native = runNative(bytes, 'Motor.asm');
-    assert.equal(await text(page, '#console'), native.console);
+    assert.equal(await consoleOf(page), native.console);
     assert.match(native.console, /Input filename: {2}MOTOR\.ASM\nOutput filename: MOTOR\.OUT\n/);
     assert.equal((await page.$eval('#example', (s) => s.value)), '');
     const saved = await savedFile(page);
@@ -634,7 +638,7 @@ describe('files and names', () => {
       }
     }, Array.from(bytes)));
     const native = runNative(bytes, 'lights.inp');
-    assert.equal(await text(page, '#console'), native.console);
+    assert.equal(await consoleOf(page), native.console);
     assert.equal(await outputOf(page), latin1(native.output));
     assert.equal(await page.isVisible('#drop-cover'), false);
     await page.close();
@@ -646,7 +650,7 @@ describe('files and names', () => {
     await page.keyboard.press('Control+A');
     await afterRun(page, () => page.keyboard.insertText('\tLD\tA,#1\n'));
     assert.equal(await sourceOf(page), '\tLD\tA,#1\n');
-    assert.match(await text(page, '#console'), /Input filename: {2}OUTPUT\.INP\nOutput filename: OUTPUT\.OUT\n/);
+    assert.match(await consoleOf(page), /Input filename: {2}OUTPUT\.INP\nOutput filename: OUTPUT\.OUT\n/);
     assert.equal(await text(page, '#save'), 'Save OUTPUT.OUT');
     await page.close();
   });
@@ -942,8 +946,8 @@ describe('a large source', () => {
     await openBytes(page, bytes, 'gen.inp');
     const native = runNative(bytes, 'gen.inp');
     assert.equal(await outputOf(page), latin1(native.output));
-    assert.equal(await text(page, '#console'), native.console);
-    assert.equal((await faultRows(page)).length, faults);
+    assert.equal(await consoleOf(page), native.console);
+    assert.equal(await faultCount(page), faults);
 
     // A line typed at the end of the source, nine times: the page's own
     // figure (take the text, translate, show the panes, the map, tints,
@@ -998,7 +1002,7 @@ describe('a large source', () => {
       const { bytes, faults } = generated(lines);
       const page = await openPage();
       const opened = await timedOpen(page, bytes, 'gen.inp');
-      assert.equal((await faultRows(page)).length, faults);
+      assert.equal(await faultCount(page), faults);
       await goToMiddle(page, lines);
       const editor = await keyToFrame(page, 5, true);
       const area = await textAreaKeyToFrame(page, 5);
@@ -1026,12 +1030,345 @@ describe('a large source', () => {
     const native = runNative(bytes, 'big.inp');
     const saved = await savedFile(page);
     assert.deepEqual(saved.bytes, native.output);
-    assert.equal(await text(page, '#console'), native.console);
+    assert.equal(await consoleOf(page), native.console);
     const rows = await faultRows(page);
     assert.equal(rows.length, 1);
     assert.match(rows[0], /^Line 50001: error 42 /);
     assert.deepEqual(page.errors, []);
     await page.close();
+  });
+});
+
+describe('the translator on its own thread', () => {
+  // A source of n lines of one statement each, as typed (LF line ends).
+  const repeated = (line, n) => (line + '\n').repeat(n);
+
+  test('it runs in a worker: frames are painted while it translates, and the page has no translator of its own', async () => {
+    const page = await openPage();
+    assert.equal(await page.evaluate(() => typeof window.createVarnoske), 'undefined');
+    const seen = await page.evaluate(async (text) => {
+      const output = document.getElementById('output');
+      const before = output.dataset.run;
+      window.varnoske.setSource(text); // asked for at once
+      const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      await frame();
+      await frame();
+      const during = output.dataset.run;
+      await window.varnoske.translated();
+      return { before, during, after: output.dataset.run };
+    }, repeated('\tLD\tA,#1', 100000));
+    assert.equal(seen.during, seen.before, 'two frames painted before the translation was shown');
+    assert.notEqual(seen.after, seen.before);
+    assert.equal((await outputOf(page)).split('\r\n').length, 100000 + 2);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a newer source supersedes the translation out: only the newest is shown; translated() waits for it', async () => {
+    const page = await openPage();
+    const shown = await page.evaluate(async (big) => {
+      const outputs = [];
+      new MutationObserver(() => outputs.push(window.varnoske.output()))
+        .observe(document.getElementById('output'), { attributes: true, attributeFilter: ['data-run'] });
+      window.varnoske.setSource(big); // goes out at once
+      window.varnoske.setSource('\tLD\tA,#1\n'); // asked for while it runs
+      window.varnoske.setSource('\tLD\tA,#2\n');
+      await window.varnoske.translated();
+      return outputs;
+    }, repeated('\tNOP', 50000));
+    const expected = latin1(runNative(Buffer.from('\tLD\tA,#2\n', 'latin1'), 'output.inp').output);
+    assert.deepEqual(shown, [expected]);
+    // Typed keys: translated() settles once their output is shown.
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('\tLD\tA,#3');
+    assert.equal(await page.evaluate(async () => { await window.varnoske.translated(); return window.varnoske.output(); }),
+      latin1(runNative(Buffer.from('\tLD\tA,#2\n\tLD\tA,#3', 'latin1'), 'output.inp').output));
+    // With nothing changed it settles at once.
+    assert.equal(await page.evaluate(() => Promise.race([window.varnoske.translated().then(() => 'settled'),
+      new Promise((resolve) => setTimeout(() => resolve('waiting'), 0))])), 'settled');
+    await page.close();
+  });
+});
+
+describe('hooks that hold', () => {
+  test('every hook answers while the translator is still loading; a source given then is translated', async () => {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    // The hooks called in the very moment window.varnoske is set.
+    await page.addInitScript(() => {
+      let hooks;
+      Object.defineProperty(window, 'varnoske', {
+        configurable: true,
+        get: () => hooks,
+        set(value) {
+          hooks = value;
+          const answers = { status: document.getElementById('status').textContent };
+          for (const name of ['source', 'output', 'console', 'lineMap', 'selection', 'caret']) {
+            try {
+              answers[name] = JSON.stringify(value[name]());
+            } catch (error) {
+              answers[name] = 'threw ' + error.message;
+            }
+          }
+          window.answersAtStart = answers;
+          value.setSource('\tLD\tA,#5\r\n\tLD\tA B\r');
+          window.translatedAtStart = value.translated().then(() => value.output());
+        },
+      });
+    });
+    await page.goto(pathToFileURL(pagePath).href);
+    const answers = await page.evaluate(() => window.answersAtStart);
+    assert.match(answers.status, /^Loading/);
+    for (const [name, answer] of Object.entries(answers)) assert.doesNotMatch(answer, /^threw/, name);
+    assert.match(answers.source, /blink demo/);
+    assert.equal(answers.lineMap, '[]');
+    assert.equal(await page.evaluate(() => window.translatedAtStart),
+      latin1(runNative(Buffer.from('\tLD\tA,#5\r\n\tLD\tA B\r', 'latin1'), 'output.inp').output));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('setSource takes any line ends and is translated as those bytes until edited', async () => {
+    const page = await openPage();
+    const sources = {
+      'CR LF': '; crlf\r\n\tLD\tA,#1\r\n\tLD\tA B\r\n',
+      CR: '; cr\r\tDATA\t\'\xe9\',1\r\tLD\tA B\r',
+      mixed: '; mixed\r\n\tNOP\r\tNOP\n\tLD\tA B',
+    };
+    for (const [ends, given] of Object.entries(sources)) {
+      await typeSource(page, given);
+      const native = runNative(Buffer.from(given, 'latin1'), 'output.inp');
+      assert.equal(await outputOf(page), latin1(native.output), ends);
+      assert.equal(await consoleOf(page), native.console, ends);
+      assert.deepEqual((await savedFile(page)).bytes, native.output, ends);
+      assert.equal(await sourceOf(page), given.replace(/\r\n?/g, '\n'), ends);
+      await focusPane(page, 'source');
+      assert.deepEqual(await caret(page), [given.split(/\r\n?|\n/).length, given.length - Math.max(given.lastIndexOf('\n'), given.lastIndexOf('\r'))], ends);
+    }
+    // Edited, the text is translated as the editor holds it (LF line ends).
+    await afterRun(page, () => page.keyboard.type('\n;'));
+    const edited = sources.mixed.replace(/\r\n?/g, '\n') + '\n;';
+    assert.equal(await outputOf(page), latin1(runNative(Buffer.from(edited, 'latin1'), 'output.inp').output));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('nothing silent', () => {
+  // Quotes from a document and a character beyond U+FFFF (two UTF-16 units).
+  const pasted = '; quotes from a document\n\tDATA\t\u2018OK\u2019\n\tNOP\t; \u{1F600}\n\tNOP\n';
+  const asBytes = (text) => Buffer.from(text.replace(/[^\u0000-\u00ff]/g, '?'), 'latin1');
+
+  test('a character with no Latin-1 byte: a red mark, a warning of its line, counted; the output is the program\'s for the bytes', async () => {
+    const page = await openPage();
+    await typeSource(page, pasted);
+    const native = runNative(asBytes(pasted), 'output.inp');
+    assert.match(latin1(native.output), /\.DATA\.8\t\?OK\?/);
+    assert.equal(await outputOf(page), latin1(native.output));
+    assert.deepEqual((await savedFile(page)).bytes, native.output);
+    const marks = await page.$$eval('#source .cm-specialChar', (all) => all.map((mark) => mark.title));
+    assert.deepEqual(marks, ['U+2018 has no Latin-1 byte: translated as ?', 'U+2019 has no Latin-1 byte: translated as ?',
+      'U+1F600 has no Latin-1 byte: translated as ??']);
+    const warnings = ['U+2018, U+2019 have no Latin-1 byte: each translated as ?', 'U+1F600 has no Latin-1 byte: translated as ??'];
+    assert.deepEqual(await faultRows(page), [`Line 2: warning \u2014 ${warnings[0]}`, `Line 3: warning \u2014 ${warnings[1]}`]);
+    assert.equal(await text(page, '#no-faults'), 'No faults; 2 warnings');
+    assert.equal(await page.isVisible('#no-faults'), true);
+    assert.match(await text(page, '#status'), /^5 source lines, 0 with a fault, 2 with a character that has no Latin-1 byte/);
+    // The source's diagnostics and the gutters' marks.
+    assert.equal(await page.locator('#source .cm-lintRange-warning').count(), 2);
+    const spot = await page.locator('#source .cm-lintRange-warning').first().boundingBox();
+    await page.mouse.move(spot.x + 4, spot.y + spot.height / 2);
+    await page.waitForSelector('.cm-tooltip-lint');
+    assert.match(await text(page, '.cm-tooltip-lint'), /Line 2: warning: U\+2018, U\+2019 have no Latin-1 byte/);
+    assert.equal(await page.locator('#source .cm-marks .mark.warning').count(), 2);
+    // F8 and Shift+F8 walk the warning lines too.
+    await page.mouse.move(0, 0);
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+Home');
+    for (const [key, line] of [['F8', 2], ['F8', 3], ['F8', 2], ['Shift+F8', 3], ['Shift+F8', 2]]) {
+      await page.keyboard.press(key);
+      assert.deepEqual(await caret(page), [line, 1], key);
+    }
+    // Typed over, the warning goes.
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type('\u00e9'));
+    assert.deepEqual(await page.$$eval('#source .cm-specialChar', (all) => all.length), 3);
+    await typeSource(page, '\tNOP\n');
+    assert.deepEqual(await faultRows(page), []);
+    assert.equal(await text(page, '#no-faults'), 'No faults.');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('any number of faults', () => {
+  test('100,000 faulty lines: the list a page at a time, the console whole, marks and diagnostics in view only', async () => {
+    const lines = 100000;
+    const bytes = Buffer.from('\tLD\tA B\r\n'.repeat(lines), 'latin1');
+    const page = await openPage();
+    await openBytes(page, bytes, 'faulty.inp');
+    const native = runNative(bytes, 'faulty.inp');
+    assert.equal(await outputOf(page), latin1(native.output));
+    assert.equal(await consoleOf(page), native.console);
+    assert.equal(await faultCount(page), lines);
+    const rows = await faultRows(page);
+    assert.equal(rows.length, 100);
+    assert.match(rows[0], /^Line 1: error 42 /);
+    assert.match(await text(page, '.fault-pages'), /Rows 1 to 100 of 100000\./);
+    // The way on: the next hundred, the first of them focused; and back.
+    await page.click('.fault-pages button:has-text("Next 100")');
+    assert.match((await faultRows(page))[0], /^Line 101: error 42 /);
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.line), '101');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await selectedSource(page), { focused: true, text: '\tLD\tA B' });
+    assert.deepEqual(await caret(page), [101, 8]);
+    await page.click('.fault-pages button:has-text("Previous 100")');
+    assert.match((await faultRows(page))[0], /^Line 1: error 42 /);
+    // Drawn: the lines in view and a margin, not 100,000 of anything.
+    const drawn = await page.evaluate(() => ({
+      elements: document.getElementsByTagName('*').length,
+      marks: document.querySelectorAll('#source .cm-marks .mark').length,
+      diagnostics: document.querySelectorAll('#source .cm-lintRange-error').length,
+      consoleLines: document.querySelectorAll('#console .cm-line').length,
+    }));
+    assert.ok(drawn.elements < 20000, `${drawn.elements} elements`);
+    assert.ok(drawn.marks > 0 && drawn.marks < 1000, `${drawn.marks} marks`);
+    assert.ok(drawn.diagnostics > 0 && drawn.diagnostics < 1000, `${drawn.diagnostics} diagnostics`);
+    assert.ok(drawn.consoleLines < 1000, `${drawn.consoleLines} console lines`);
+    // Far down, the marks and diagnostics of the lines there; F8 goes round.
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.locator('#source .cm-lintRange-error').last().isVisible(), true);
+    await page.waitForFunction(() => document.querySelectorAll('#source .cm-marks .mark').length > 0);
+    await page.keyboard.press('F8');
+    assert.deepEqual(await caret(page), [1, 1]);
+    await page.keyboard.press('Shift+F8');
+    assert.deepEqual(await caret(page), [lines, 1]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('a large source: the goals', () => {
+  const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
+  const elements = (page) => page.evaluate(() => document.getElementsByTagName('*').length);
+
+  // Opens bytes as a file: the time from the file's choice until its output is shown and painted.
+  async function openTimed(page, bytes, name) {
+    await page.evaluate(() => {
+      window.openedIn = 0;
+      document.getElementById('open').addEventListener('change', () => {
+        const start = performance.now();
+        const painted = () => requestAnimationFrame(() => setTimeout(() => { window.openedIn = performance.now() - start; }, 0));
+        // translated() asked for once the file's bytes are in the source.
+        const wait = () => (window.varnoske.source().length > 0 && document.getElementById('output').dataset.started > start
+          ? window.varnoske.translated().then(painted) : setTimeout(wait, 1));
+        wait();
+      }, { capture: true, once: true });
+    });
+    await openBytes(page, bytes, name);
+    await page.waitForFunction(() => window.openedIn > 0, null, { timeout: 120000 });
+    return page.evaluate(() => window.openedIn);
+  }
+
+  // Keys typed every gap ms, translations running between them as they
+  // will: the time from each key until the next frame is painted.
+  async function keysEvery(page, presses, gap) {
+    await page.evaluate(() => {
+      window.keyFrames = [];
+      window.keyListener = () => {
+        const start = performance.now();
+        requestAnimationFrame(() => setTimeout(() => window.keyFrames.push(performance.now() - start), 0));
+      };
+      document.addEventListener('keydown', window.keyListener, true);
+    });
+    for (let i = 0; i < presses; ++i) {
+      await page.keyboard.press('x');
+      await page.waitForTimeout(gap);
+    }
+    await page.waitForFunction((n) => window.keyFrames.length >= n, presses);
+    await page.evaluate(() => window.varnoske.translated());
+    return page.evaluate(() => {
+      document.removeEventListener('keydown', window.keyListener, true);
+      return window.keyFrames;
+    });
+  }
+
+  async function middleOfSource(page) {
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+Alt+g');
+    await page.waitForSelector('#source .cm-goto-line input');
+    const middle = (await page.evaluate(() => window.varnoske.source().split('\n').length)) >> 1;
+    await page.fill('#source .cm-goto-line input', String(middle));
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((n) => (window.varnoske.caret() || [0])[0] === n, middle);
+  }
+
+  const figures = (values) => `median ${median(values).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms (${values.length} keys)`;
+
+  test('the figures: many faults, typing in a large source, a 5 MB paste, the elements drawn', async (t) => {
+    if (!fs.existsSync(generator)) {
+      t.skip(`${generator} is missing`);
+      return;
+    }
+    const report = [];
+    const say = (line) => {
+      report.push(line);
+      console.log('goal: ' + line);
+    };
+    let most = 0;
+
+    // 100,000 lines, each with a fault.
+    let page = await openPage();
+    const faulty = Buffer.from('\tLD\tA B\r\n'.repeat(100000), 'latin1');
+    say(`100,000 all-faulty lines, from opened to painted: ${(await openTimed(page, faulty, 'faulty.inp')).toFixed(0)} ms`);
+    most = Math.max(most, await elements(page));
+    await middleOfSource(page);
+    say(`a key every 180 ms after that: ${figures(await keysEvery(page, 10, 180))}`);
+    most = Math.max(most, await elements(page));
+    await page.close();
+
+    // 100,000 generated lines without a fault.
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-gen-'));
+    execFileSync(generator, [String(100000), path.join(dir, 'clean.inp')]);
+    execFileSync(generator, [String(400000), path.join(dir, 'big.inp')]);
+    const clean = fs.readFileSync(path.join(dir, 'clean.inp'));
+    const big = fs.readFileSync(path.join(dir, 'big.inp'));
+    fs.rmSync(dir, { recursive: true, force: true });
+    page = await openPage();
+    await openBytes(page, clean, 'clean.inp');
+    await middleOfSource(page);
+    say(`a key every 180 ms in a clean 100,000-line source: ${figures(await keysEvery(page, 15, 180))}`);
+    most = Math.max(most, await elements(page));
+
+    // 5 MB pasted over the whole source: from the paste until its output is shown and painted.
+    const cut = latin1(big.subarray(0, 5000000));
+    const text5 = cut.slice(0, cut.lastIndexOf('\r\n') + 2);
+    await focusPane(page, 'source');
+    const pasted = await page.evaluate(async (text) => {
+      const content = document.querySelector('#source .cm-content');
+      document.execCommand('selectAll');
+      const start = performance.now();
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      content.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      await window.varnoske.translated();
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      return { ms: performance.now() - start, lines: window.varnoske.source().split('\n').length - 1 };
+    }, text5);
+    say(`a 5 MB paste (${text5.length} bytes, ${pasted.lines} lines), translated and painted: ${pasted.ms.toFixed(0)} ms`);
+    assert.equal(pasted.lines, text5.split('\r\n').length - 1);
+    most = Math.max(most, await elements(page));
+    await middleOfSource(page);
+    say(`a key every 180 ms after that paste: ${figures(await keysEvery(page, 10, 180))}`);
+    most = Math.max(most, await elements(page));
+    say(`elements in the page, the most of the above: ${most}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    t.diagnostic(report.join('; '));
   });
 });
 
