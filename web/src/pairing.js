@@ -20,6 +20,9 @@ let map = new Int32Array(0);        // two numbers a source line: first output l
 let sourceOf = new Int32Array(2);   // the source line of each output line (from 1); 0: the header
 let rows = [];                      // the faults and warnings of the last run, in order of their lines (faults.js)
 let problemLines = new Int32Array(0); // the source lines with a fault or a warning, in order
+let lineKinds = new Uint8Array(0);  // for each source line: 0, WARNING or FAULT, the worst of its rows
+const WARNING = 1;
+const FAULT = 2;
 let describe = () => '';            // a row's words, as the marks' titles give them
 let hovered = null;                 // { pane: 'source' or 'output', line } under the pointer; null: none
 const lit = { source: [0, 0], output: [0, 0] }; // the lines lit in each pane, first and last; 0: none
@@ -105,28 +108,35 @@ class Band extends GutterMarker {
 }
 const bands = { fault: new Band('fault'), warning: new Band('warning') };
 
-const setMarks = StateEffect.define(); // a run's marks: its value is the bands of the pane
+const setMarks = StateEffect.define(); // new marks: the bands of the pane's lines [first, last] as value
+const AROUND = 300; // lines each side of the viewport whose bands are drawn
 
 const bandsField = StateField.define({
-  create: () => RangeSet.empty,
+  create: () => ({ bands: RangeSet.empty, first: 0, last: -1 }),
   update(value, tr) {
     for (const effect of tr.effects) if (effect.is(setMarks)) return effect.value;
-    return tr.docChanged ? value.map(tr.changes) : value;
+    return tr.docChanged ? { ...value, bands: value.bands.map(tr.changes) } : value;
   },
 });
 
 // The source line a pane's line n belongs to (0: none).
 const ownerOf = (pane, n) => (pane === 'source' ? n : n < sourceOf.length ? sourceOf[n] : 0);
 
+// The first and the last line of a pane's viewport.
+function viewportLines(view) {
+  const doc = view.state.doc;
+  return [doc.lineAt(view.viewport.from).number, doc.lineAt(view.viewport.to).number];
+}
+
 // The marks of the lines in a pane's viewport: a mark for each row of
 // their source lines.
 function marksInView(pane, view) {
   const builder = new RangeSetBuilder();
   const doc = view.state.doc;
-  const last = doc.lineAt(view.viewport.to).number;
-  for (let n = doc.lineAt(view.viewport.from).number; n <= last; ++n) {
+  const [top, bottom] = viewportLines(view);
+  for (let n = top; n <= bottom; ++n) {
     const owner = ownerOf(pane, n);
-    if (owner <= 0) continue;
+    if (owner <= 0 || owner >= lineKinds.length || lineKinds[owner] === 0) continue;
     const at = doc.line(n).from;
     for (let i = firstRowAt(rows, owner); i < rows.length && rows[i].line === owner; ++i) {
       builder.add(at, at, new FaultMark(rows[i].code !== undefined ? 'fault' : 'warning', describe(rows[i])));
@@ -135,26 +145,29 @@ function marksInView(pane, view) {
   return builder.finish();
 }
 
-// The bands of a pane for the last run's rows: a fault's band on each line
-// with a fault, else a warning's.
-function bandsOf(pane, view) {
+// The bands of the lines around a pane's viewport: a fault's band behind
+// the numbers of a line with a fault, else a warning's.
+function bandsAround(pane, view) {
   const builder = new RangeSetBuilder();
   const doc = view.state.doc;
-  for (let i = 0; i < rows.length;) {
-    const n = rows[i].line;
-    let kind = 'warning';
-    for (; i < rows.length && rows[i].line === n; ++i) if (rows[i].code !== undefined) kind = 'fault';
-    const [first, count] = pane === 'source' ? [n, 1] : outputLinesOf(n);
-    for (let k = first; k < first + count && k <= doc.lines; ++k) {
-      if (k >= 1) builder.add(doc.line(k).from, doc.line(k).from, bands[kind]);
-    }
+  const [top, bottom] = viewportLines(view);
+  const first = Math.max(1, top - AROUND);
+  const last = Math.min(doc.lines, bottom + AROUND);
+  for (let n = first; n <= last; ++n) {
+    const owner = ownerOf(pane, n);
+    const kind = owner > 0 && owner < lineKinds.length ? lineKinds[owner] : 0;
+    if (kind > 0) builder.add(doc.line(n).from, doc.line(n).from, kind === FAULT ? bands.fault : bands.warning);
   }
-  return builder.finish();
+  return { bands: builder.finish(), first, last };
 }
 
 function marksGutter(pane) {
   const marks = ViewPlugin.fromClass(class {
-    constructor(view) { this.marks = marksInView(pane, view); }
+    constructor(view) {
+      this.view = view;
+      this.marks = marksInView(pane, view);
+      this.queued = false;
+    }
     update(update) {
       if (update.transactions.some((tr) => tr.effects.some((effect) => effect.is(setMarks)))) {
         this.marks = marksInView(pane, update.view);
@@ -162,6 +175,16 @@ function marksGutter(pane) {
         this.marks = this.marks.map(update.changes);
       } else if (update.viewportChanged) {
         this.marks = marksInView(pane, update.view);
+        // Bands anew once the viewport leaves the lines they cover, after this update.
+        const { first, last } = update.state.field(bandsField);
+        const [top, bottom] = viewportLines(update.view);
+        if ((top < first || bottom > last) && !this.queued && rows.length > 0) {
+          this.queued = true;
+          Promise.resolve().then(() => {
+            this.queued = false;
+            this.view.dispatch({ effects: setMarks.of(bandsAround(pane, this.view)) });
+          });
+        }
       }
     }
   });
@@ -169,7 +192,7 @@ function marksGutter(pane) {
     marks,
     bandsField,
     gutter({ class: 'cm-marks', markers: (view) => (view.plugin(marks) ? view.plugin(marks).marks : RangeSet.empty) }),
-    gutterLineClass.from(bandsField),
+    gutterLineClass.from(bandsField, (value) => value.bands),
   ];
 }
 
@@ -380,11 +403,15 @@ export function show(newMap, outputCount, newRows, describeFault) {
   sourceOf = new Int32Array(outputCount + 2);
   for (let i = 0, n = sourceLineCount(); i < n; ++i) sourceOf.fill(i + 1, map[2 * i], map[2 * i] + map[2 * i + 1]);
   rows = newRows;
+  lineKinds = new Uint8Array(Math.max(sourceLineCount(), rows.length ? rows[rows.length - 1].line : 0) + 2);
   const lines = [];
-  for (const row of rows) if (lines[lines.length - 1] !== row.line) lines.push(row.line);
+  for (const row of rows) {
+    if (lines[lines.length - 1] !== row.line) lines.push(row.line);
+    lineKinds[row.line] = Math.max(lineKinds[row.line], row.code !== undefined ? FAULT : WARNING);
+  }
   problemLines = Int32Array.from(lines);
   describe = (row) => (row.code !== undefined ? describeFault(row.line, row.code) : 'Line ' + row.line + ': warning: ' + row.text);
-  for (const pane of ['source', 'output']) views[pane].dispatch({ effects: setMarks.of(bandsOf(pane, views[pane])) });
+  for (const pane of ['source', 'output']) views[pane].dispatch({ effects: setMarks.of(bandsAround(pane, views[pane])) });
   lit.source = [-1, -1]; // repaint both, whatever is lit
   lit.output = [-1, -1];
   relight(false);

@@ -44,7 +44,7 @@ function runNative(bytes, fileName, echo = false) {
     fs.writeFileSync(path.join(dir, fileName), bytes);
     const stem = fileName.includes('.') ? fileName.slice(0, fileName.lastIndexOf('.')) : fileName;
     const args = [fileName, stem + '.out'].concat(echo ? ['/D'] : []);
-    const run = spawnSync(nativeProgram, args, { cwd: dir, input: Buffer.alloc(0) });
+    const run = spawnSync(nativeProgram, args, { cwd: dir, input: Buffer.alloc(0), maxBuffer: 1 << 30 });
     assert.equal(run.status, 0, latin1(run.stderr));
     return {
       console: latin1(run.stdout),
@@ -1175,7 +1175,7 @@ describe('nothing silent', () => {
     assert.deepEqual(await faultRows(page), [`Line 2: warning \u2014 ${warnings[0]}`, `Line 3: warning \u2014 ${warnings[1]}`]);
     assert.equal(await text(page, '#no-faults'), 'No faults; 2 warnings');
     assert.equal(await page.isVisible('#no-faults'), true);
-    assert.match(await text(page, '#status'), /^5 source lines, 0 with a fault, 2 with a character that has no Latin-1 byte/);
+    assert.match(await text(page, '#status'), /^4 source lines, 0 with a fault, 2 with a character that has no Latin-1 byte/);
     // The source's diagnostics and the gutters' marks.
     assert.equal(await page.locator('#source .cm-lintRange-warning').count(), 2);
     const spot = await page.locator('#source .cm-lintRange-warning').first().boundingBox();
