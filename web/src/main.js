@@ -34,41 +34,17 @@ let asking = false;     // a request is out, not yet answered
 let wanted = false;     // a translation is wanted, to go when none is out
 const waiting = [];     // what translated() promised, settled when the current version is shown
 let asked = 0;          // when the request out was sent
+let lastShown = false;  // whether the last answer was shown (the translator tells the changes from what is shown)
 let sourceBytes = null; // the bytes as opened; null once edited (then taken from the text)
 let sourceGiven = null; // the text given to setSource, as given; null once edited
 let sourceName = PASTED_NAME;
 let outputBytes = new Uint8Array(0);
 let outputName = 'OUTPUT.OUT';
 let outputText = '';    // as the file holds it
-let shownOutput = '';   // what the output pane holds: outputText without its last line end
 let consoleText = '';   // the console of the last run shown
 
 const outputContainer = $('output');
 const status = (text) => { $('status').textContent = text; };
-
-// Puts new text in a view as the least change from what it holds (old), so
-// that the view keeps its place and lays out only what changed. With
-// crlf, the view's line ends are CR LF, each one position of the editor.
-function showText(view, old, text, crlf) {
-  let start = 0;
-  const shorter = Math.min(old.length, text.length);
-  while (start < shorter && old.charCodeAt(start) === text.charCodeAt(start)) ++start;
-  if (start === old.length && start === text.length) return;
-  let end = 0;
-  while (end < shorter - start && old.charCodeAt(old.length - 1 - end) === text.charCodeAt(text.length - 1 - end)) ++end;
-  // Never between the CR and the LF of a line end.
-  if (start > 0 && old[start - 1] === '\r') --start;
-  if (end > 0 && old[old.length - end] === '\n') --end;
-  const position = (offset) => {
-    if (!crlf) return offset;
-    let breaks = 0;
-    for (let i = old.indexOf('\r\n'); i !== -1 && i < offset; i = old.indexOf('\r\n', i + 2)) ++breaks;
-    return offset - breaks;
-  };
-  view.dispatch({
-    changes: { from: position(start), to: position(old.length - end), insert: text.slice(start, text.length - end) },
-  });
-}
 
 const showFaults = faultList($('faults'), $('no-faults'), (line) => pairing.selectSourceLine(line));
 
@@ -97,18 +73,19 @@ function ask() {
   if (!ready || asking || !wanted) return;
   wanted = false;
   asking = true;
-  const request = { version, name: sourceName, echo: $('echo').checked, started: performance.now() };
+  const request = { version, name: sourceName, echo: $('echo').checked, shown: lastShown };
   if (sourceBytes !== null) request.bytes = sourceBytes;
   else request.text = sourceGiven !== null ? sourceGiven : sourceView.state.doc.toString();
-  outputContainer.dataset.started = request.started.toFixed(2);
-  asked = request.started;
+  asked = performance.now();
+  outputContainer.dataset.started = asked.toFixed(2);
   requestTranslation(request);
 }
 
 // An answer of the translator: shown if it is for the current source.
 function answered(run) {
   asking = false;
-  if (run.version === version) show(run);
+  lastShown = run.version === version;
+  if (lastShown) show(run);
   ask();
 }
 
@@ -116,16 +93,14 @@ function show(run) {
   outputBytes = run.output;
   outputName = run.outputName;
   outputText = run.outputText;
-  const shown = outputText.endsWith('\r\n') ? outputText.slice(0, -2) : outputText;
-  showText(outputView, shownOutput, shown, true);
-  shownOutput = shown;
-  showText(consoleView, consoleText, run.console, false);
+  if (run.outputChange) outputView.dispatch({ changes: run.outputChange });
+  if (run.consoleChange) consoleView.dispatch({ changes: run.consoleChange });
   consoleText = run.console;
   consoleView.dispatch({ effects: EditorView.scrollIntoView(consoleView.state.doc.length, { y: 'end' }) });
   const rows = rowsOf(run.faults, run.warnings);
   showFaults(rows, run.faults.length / 3);
   const pairingStarted = performance.now();
-  pairing.show(run.map, run.outputLines, rows, describeFault);
+  pairing.show(run.map, run.sourceOf, rows, describeFault);
   showDiagnostics(sourceView, rows);
   outputContainer.dataset.msLines = (performance.now() - pairingStarted).toFixed(2);
   $('names').textContent = run.inputName + ' \u2192 ' + outputName;

@@ -396,12 +396,12 @@ export function attach(sourceView, outputView) {
   });
 }
 
-// After a translation: the new map, the output's line count, the rows of
-// its faults and warnings (faults.js) and how a fault is described.
-export function show(newMap, outputCount, newRows, describeFault) {
+// After a translation: the new map, the source line of each output line
+// (0 for the header), the rows of its faults and warnings (faults.js) and
+// how a fault is described.
+export function show(newMap, newSourceOf, newRows, describeFault) {
   map = newMap;
-  sourceOf = new Int32Array(outputCount + 2);
-  for (let i = 0, n = sourceLineCount(); i < n; ++i) sourceOf.fill(i + 1, map[2 * i], map[2 * i] + map[2 * i + 1]);
+  sourceOf = newSourceOf;
   rows = newRows;
   lineKinds = new Uint8Array(Math.max(sourceLineCount(), rows.length ? rows[rows.length - 1].line : 0) + 2);
   const lines = [];

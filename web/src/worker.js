@@ -2,8 +2,10 @@
 // script it carries (the emscripten module, then this), so that typing
 // never waits for a translation. It answers each request with one plain
 // object: what translate() gives, the output also as text, the meanings of
-// the fault codes met, and a warning for each line whose text holds a
-// character with no Latin-1 byte. The first message it sends says that it
+// the fault codes met, a warning for each line whose text holds a character
+// with no Latin-1 byte, the source line of each output line, and the
+// changes that bring the output and console panes from what they hold to
+// the new text, so that the page's thread does no more than show them. The first message it sends says that it
 // is ready, with the vocabularies the panes colour.
 import { startTranslator, translate, meaningOf, vocabulary } from './translator.js';
 import { latin1, bytesOf, countLineEnds, foreignCharacters, unicodeName } from './bytes.js';
@@ -18,9 +20,45 @@ function foreignWarning({ line, codes }) {
   return { line, text: names + (codes.length === 1 ? ' has' : ' have') + ' no Latin-1 byte: ' + as };
 }
 
+// The least change that turns old into text, in the positions of an editor
+// holding old, where a CR LF is one position: { from, to, insert }, or null
+// when they are the same.
+function changeFrom(old, text) {
+  let start = 0;
+  const shorter = Math.min(old.length, text.length);
+  while (start < shorter && old.charCodeAt(start) === text.charCodeAt(start)) ++start;
+  if (start === old.length && start === text.length) return null;
+  let end = 0;
+  while (end < shorter - start && old.charCodeAt(old.length - 1 - end) === text.charCodeAt(text.length - 1 - end)) ++end;
+  // Never between the CR and the LF of a line end.
+  if (start > 0 && old[start - 1] === '\r') --start;
+  if (end > 0 && old[old.length - end] === '\n') --end;
+  const position = (offset) => {
+    let breaks = 0;
+    for (let i = old.indexOf('\r\n'); i !== -1 && i < offset; i = old.indexOf('\r\n', i + 2)) ++breaks;
+    return offset - breaks;
+  };
+  return { from: position(start), to: position(old.length - end), insert: text.slice(start, text.length - end) };
+}
+
+// What the page's output and console panes hold, and what the last answer
+// would have them hold: each answer tells the change from what they hold.
+let held = { output: '', console: '' };
+let sent = held;
+
+// The source line of each output line (from 1; 0: the header), from the
+// map of a run.
+function sourceLinesOf(map, outputLines) {
+  const sourceOf = new Int32Array(outputLines + 2);
+  for (let i = 0, n = map.length >> 1; i < n; ++i) sourceOf.fill(i + 1, map[2 * i], map[2 * i] + map[2 * i + 1]);
+  return sourceOf;
+}
+
 // A request: { version, name, echo } with the source as bytes (an opened
-// file) or as text (one byte a character).
-function answer({ version, name, echo, bytes, text }) {
+// file) or as text (one byte a character); shown: whether the page showed
+// the last answer.
+function answer({ version, name, echo, bytes, text, shown }) {
+  if (shown) held = sent;
   const foreign = text === undefined ? [] : foreignCharacters(text);
   const run = translate(bytes || bytesOf(text), name, echo);
   const codes = new Set();
@@ -30,10 +68,15 @@ function answer({ version, name, echo, bytes, text }) {
   const outputText = latin1(run.output);
   // After the program's warnings of a line, those of its characters.
   const warnings = run.warnings.concat(foreign.map(foreignWarning)).sort((a, b) => a.line - b.line);
+  const outputLines = countLineEnds(outputText);
+  const sourceOf = sourceLinesOf(run.map, outputLines);
+  // The output pane holds the text without its last line end.
+  sent = { output: outputText.endsWith('\r\n') ? outputText.slice(0, -2) : outputText, console: run.console };
   postMessage({
-    ...run, kind: 'result', version, warnings, meanings, outputText,
-    outputLines: countLineEnds(outputText), foreignLines: foreign.length,
-  }, [run.output.buffer, run.faults.buffer, run.map.buffer]);
+    ...run, kind: 'result', version, warnings, meanings, outputText, outputLines, sourceOf,
+    foreignLines: foreign.length,
+    outputChange: changeFrom(held.output, sent.output), consoleChange: changeFrom(held.console, sent.console),
+  }, [run.output.buffer, run.faults.buffer, run.map.buffer, sourceOf.buffer]);
 }
 
 self.onmessage = ({ data }) => answer(data);
