@@ -1,12 +1,13 @@
 // The playground: keeps the source as bytes, has the translator (on its own
-// thread, translation.js) run after every change (at once when the source is
-// left, else after a short pause), and shows what it gives in the output,
-// the console and the fault list. Typing never waits for a translation: a
-// request goes when the last one is answered, an answer for a source that
-// has changed since is dropped, and only the newest is shown. An opened file
-// is translated as its bytes until it is edited; so is text given to
-// setSource, one byte a character; then the text is, with LF line ends. The
-// hooks for scripts and tests are window.varnoske's, there from the start.
+// thread, translation.js) run after every change (at once after a paste or
+// when the source is left, else after a short pause in the typing), and
+// shows what it gives in the output, the console and the fault list. Typing
+// never waits for a translation: a request goes when the last one is
+// answered, an answer for a source that has changed since is dropped, and
+// only the newest is shown. An opened file is translated as its bytes until
+// it is edited; so is text given to setSource, one byte a character; then
+// the text is, with LF line ends. The hooks for scripts and tests are
+// window.varnoske's, there from the start.
 import { EditorSelection, EditorState, Annotation, Transaction, Compartment } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
@@ -151,8 +152,13 @@ function onSourceUpdate(update) {
       sourceName = PASTED_NAME;
       controls.example.value = '';
     }
-    clearTimeout(pending);
-    pending = setTimeout(translateNow, DEBOUNCE_MS);
+    // A paste or a drop is one act, translated at once; typing, once it pauses.
+    if (update.transactions.some((tr) => tr.isUserEvent('input.paste') || tr.isUserEvent('input.drop'))) {
+      translateNow();
+    } else {
+      clearTimeout(pending);
+      pending = setTimeout(translateNow, DEBOUNCE_MS);
+    }
   }
   // Leaving the source after a change translates at once.
   if (update.focusChanged && !update.view.hasFocus && pending) translateNow();
