@@ -6,10 +6,10 @@
 // lines with a fault or a warning; F8 and Shift+F8 go from one such line to
 // the next; in the output Enter (or a click) selects the source line. All of
 // it is drawn with the editor's own means, for the lines in view only: line
-// decorations for the tints and lit lines, gutter markers for the marks (the
-// bands behind the numbers are one range set a run, mapped through edits),
-// its height map for pointing, its scrolling. The numbers are held in typed
-// arrays, whatever the size of the source.
+// decorations for the tints and lit lines, gutter markers for the marks, and
+// the bands behind the numbers for the lines around the view, made anew
+// when the view leaves them; its height map for pointing, its scrolling.
+// The numbers are held in typed arrays, whatever the size of the source.
 import { StateEffect, StateField, RangeSet, RangeSetBuilder } from '@codemirror/state';
 import { Decoration, EditorView, GutterMarker, ViewPlugin, gutter, gutterLineClass } from '@codemirror/view';
 import { firstRowAt } from './faults.js';
