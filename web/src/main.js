@@ -121,18 +121,20 @@ const changed = () => { ++version; };
 
 // An opened file or an example: one step of the source's history, which
 // undo takes back (not the example the page starts with).
+// The translation is asked for first, so that the translator works while
+// the source pane takes the text.
 function loadSource(bytes, name, first = false) {
   sourceBytes = bytes;
   sourceGiven = null;
   sourceName = name;
   changed();
+  translateNow();
   sourceView.dispatch({
     changes: { from: 0, to: sourceView.state.doc.length, insert: latin1(bytes) },
     selection: EditorSelection.cursor(0),
     annotations: [loading.of(true), isolateHistory.of('full'), Transaction.addToHistory.of(!first)],
     scrollIntoView: true,
   });
-  translateNow();
 }
 
 // After a change of the source: pasting or typing over the whole source, or
@@ -206,6 +208,7 @@ window.varnoske = {
     sourceName = PASTED_NAME;
     controls.example.value = '';
     changed();
+    translateNow();
     sourceView.dispatch({
       changes: { from: 0, to: sourceView.state.doc.length, insert },
       selection: EditorSelection.cursor(insert.length),
@@ -213,7 +216,6 @@ window.varnoske = {
       userEvent: 'input.paste',
       scrollIntoView: true,
     });
-    translateNow();
   },
   source: () => sourceView.state.doc.toString(),
   output: () => outputText,
