@@ -13,6 +13,7 @@ import {
 } from '@codemirror/commands';
 import { search, searchKeymap, highlightSelectionMatches } from '@codemirror/search';
 import { tokenColours } from './notations.js';
+import { selectedText } from './look.js';
 
 // Tab types a TAB, as the sources put TABs between fields. Esc, then Tab
 // within two seconds, moves the focus on: the editor's own escape.
@@ -32,6 +33,7 @@ function shared(language, labelledBy, describedBy) {
     lineNumbers(),
     highlightSpecialChars({ specialChars: SPECIAL }),
     drawSelection(),
+    selectedText,
     rectangularSelection(),
     crosshairCursor(),
     EditorState.allowMultipleSelections.of(true),

@@ -80,7 +80,7 @@ export function showDiagnostics(view, faults, warnings) {
   const over = (n, severity, message) => {
     if (n < 1 || n > doc.lines) return;
     const line = doc.line(n);
-    diagnostics.push({ from: line.from, to: line.to, severity, message, source: 'varnoske' });
+    diagnostics.push({ from: line.from, to: line.to, severity, message });
   };
   for (let i = 0; i < faults.length; i += 3) over(faults[i], 'error', describeFault(faults[i], faults[i + 2]));
   for (const warning of warnings) over(warning.line, 'warning', 'Line ' + warning.line + ': warning: ' + warning.text);

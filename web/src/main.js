@@ -13,6 +13,7 @@ import { createSourceView, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
 import { describeFault, faultList, showDiagnostics } from './faults.js';
 import { wireControls, wholeOutputCopy } from './controls.js';
+import * as session from './session.js';
 
 const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
 const DEBOUNCE_MS = 150;
@@ -90,18 +91,26 @@ function translateNow() {
   outputContainer.dataset.run = String(++runs);
 }
 
-// An opened file or an example: one step of the source's history, which
-// undo takes back (not the example the page starts with).
-function loadSource(bytes, name, first = false) {
+// Puts a whole source in the pane: its text, its bytes as opened (null once
+// edited) and its name; first: the source the page starts with, which undo
+// does not take back.
+function putSource(text, bytes, name, first) {
   sourceBytes = bytes;
   sourceName = name;
   sourceView.dispatch({
-    changes: { from: 0, to: sourceView.state.doc.length, insert: latin1(bytes) },
+    changes: { from: 0, to: sourceView.state.doc.length, insert: text },
     selection: EditorSelection.cursor(0),
     annotations: [loading.of(true), isolateHistory.of('full'), Transaction.addToHistory.of(!first)],
     scrollIntoView: true,
   });
   translateNow();
+}
+
+// An opened file or an example: one step of the source's history, which
+// undo takes back (not the example the page starts with).
+function loadSource(bytes, name, first = false) {
+  session.opened(bytes);
+  putSource(latin1(bytes), bytes, name, first);
 }
 
 // After a change of the source: pasting or typing over the whole source, or
@@ -118,6 +127,9 @@ function onSourceUpdate(update) {
     if (whole) {
       sourceName = PASTED_NAME;
       controls.example.value = '';
+      session.startedNew(update.state.doc.length === 0);
+    } else {
+      session.edited();
     }
     clearTimeout(pending);
     pending = setTimeout(translateNow, DEBOUNCE_MS);
@@ -129,9 +141,10 @@ function onSourceUpdate(update) {
 // The pane that has the focus (in its text or in its search panel); null for none.
 const focusedView = () => [sourceView, outputView].find((v) => v && v.dom.contains(document.activeElement)) || null;
 
-// The focused pane's selection, as text: its ranges one a line.
-function selection() {
-  const view = focusedView();
+// A pane's selection ('source' or 'output'; without one, the focused
+// pane's), as text: its ranges one a line.
+function selection(pane) {
+  const view = pane ? { source: sourceView, output: outputView }[pane] : focusedView();
   if (!view) return '';
   const { state } = view;
   return state.selection.ranges.map((range) => state.sliceDoc(range.from, range.to)).join(state.lineBreak);
@@ -175,9 +188,20 @@ startTranslator().then(() => {
   controls = wireControls({
     loadSource, translateNow, status,
     outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
+    sourceBytes: session.bytesToSave, sourceName: () => sourceName,
+    startAfresh: () => loadSource(new Uint8Array(0), PASTED_NAME),
   });
-  controls.example.value = 'blink.inp';
-  controls.loadExample('blink.inp', true);
+  session.startKeeping(() => ({ name: sourceName, bytes: sourceBytes, text: () => sourceView.state.doc.toString() }),
+    (where, words) => { const kept = $('kept'); kept.dataset.kept = where; kept.textContent = words; });
+  return session.restore();
+}).then((kept) => {
+  if (kept) {
+    putSource(kept.bytes ? latin1(kept.bytes) : kept.text, kept.bytes, kept.name, true);
+    status('The source ' + kept.name + ' is back as it was left' + (kept.saved ? '.' : ', with edits not saved to a file.'));
+  } else {
+    controls.example.value = 'blink.inp';
+    controls.loadExample('blink.inp', true);
+  }
 }, (error) => {
   status('The translator could not be started: ' + error);
 });
