@@ -163,6 +163,8 @@ window.varnoske = {
     });
   },
   source: () => sourceView.state.doc.toString(),
+  // Writes the source away now: a promise of where it is kept ('indexeddb', 'localstorage' or 'none').
+  kept: () => session.flush().then(() => $('kept').dataset.kept),
   output: () => outputText,
   selection,
   // The caret of the focused pane: [line, column], both from 1; null when neither has the focus.

@@ -264,5 +264,8 @@ export function bytesToSave() {
 // Whether a file holds the source as it stands.
 export const isSaved = () => saved;
 
-// For tests and scripts: writes what is pending now.
-export const flush = () => writeNow();
+// For tests and scripts: writes the source now, and settles once it is written.
+export async function flush() {
+  writeNow();
+  while (writing) await writing;
+}
