@@ -194,7 +194,12 @@ startTranslator().then(() => {
     startAfresh: () => loadSource(new Uint8Array(0), PASTED_NAME),
   });
   session.startKeeping(() => ({ name: sourceName, bytes: sourceBytes, text: () => sourceView.state.doc.toString() }),
-    (where, words) => { const kept = $('kept'); kept.dataset.kept = where; kept.textContent = words; });
+    (where, words) => {
+      // Said again only when it changes, so that a screen reader hears it once.
+      const kept = $('kept');
+      kept.dataset.kept = where;
+      if (kept.textContent !== words) kept.textContent = words;
+    });
   return session.restore();
 }).then((kept) => {
   if (kept) {
