@@ -1031,7 +1031,7 @@ describe('readable everywhere', () => {
     await page.close();
   });
 
-  test('forced colours: the fault marks, the bands and the lit pair stay visible', async () => {
+  test('forced colours: the fault marks, the bands, the lit pair and the selection stay visible', async () => {
     const page = await openPage();
     await typeSource(page, withFault);
     await page.emulateMedia({ forcedColors: 'active' });
@@ -1066,6 +1066,13 @@ describe('readable everywhere', () => {
       assert.equal(lit.outline, 'solid');
       assert.ok(lit.width >= 2 && contrastOf(lit.colour, lit.ground) >= 3, JSON.stringify(lit));
     }
+    // The selected text in the system's highlight.
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+a');
+    const selected = await page.$eval('#source .cm-selectedText', (mark) => ({
+      ground: getComputedStyle(mark).backgroundColor, ink: getComputedStyle(mark.querySelector('[class^="tk-"]') || mark).color,
+      line: getComputedStyle(mark.closest('.cm-line')).backgroundColor }));
+    assert.ok(contrastOf(selected.ground, selected.line) >= 3 && contrastOf(selected.ink, selected.ground) >= 4.5, JSON.stringify(selected));
     await page.emulateMedia({ forcedColors: 'none' });
     assert.deepEqual(page.errors, []);
     await page.close();
