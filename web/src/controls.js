@@ -1,6 +1,7 @@
 // The page's controls around the panes: open a file (or drop it anywhere),
-// load an example, /D, save NAME.OUT, Copy output, and the copy of the whole
-// output with its last line end. Each calls into the workbench (main.js).
+// load an example, /D, save the source, start afresh, save NAME.OUT, Copy
+// output, and the copy of the whole output with its last line end. Each
+// calls into the workbench (main.js).
 import { EditorView } from '@codemirror/view';
 
 const $ = (id) => document.getElementById(id);
@@ -20,7 +21,23 @@ export function wholeOutputCopy(outputText) {
   });
 }
 
-// bench: { loadSource(bytes, name, first), translateNow(), outputBytes(), outputText(), outputName(), status(text) }
+// Keys that move through a closed list without choosing: an example loads
+// only when chosen with Enter, the pointer or the Load button.
+const BROWSING_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown']);
+
+// Hands bytes to the browser as a file to save, named name.
+function download(bytes, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// bench: { loadSource(bytes, name, first), translateNow(), outputBytes(), outputText(), outputName(), status(text),
+//          sourceBytes(), sourceName(), startAfresh() }
 export function wireControls(bench) {
   const example = $('example');
   const openInput = $('open');
@@ -38,15 +55,32 @@ export function wireControls(bench) {
     bench.loadSource(Uint8Array.from(text, (c) => c.charCodeAt(0)), name, first);
   }
 
-  function save() {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bench.outputBytes()], { type: 'application/octet-stream' }));
-    link.download = bench.outputName();
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }
+  const save = () => download(bench.outputBytes(), bench.outputName());
+  const saveSource = () => download(bench.sourceBytes(), bench.sourceName());
+
+  // The example chosen in the list, loaded; a key that only moved through the
+  // closed list leaves the source as it is.
+  let browsed = false;
+  const loadChosen = () => { if (example.value) loadExample(example.value); };
+  example.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      browsed = false;
+      loadChosen();
+    } else if ((BROWSING_KEYS.has(event.key) && !event.altKey) || (event.key.length === 1 && event.key !== ' ')) {
+      browsed = true;
+    }
+  });
+  example.addEventListener('mousedown', () => { browsed = false; });
+  example.addEventListener('change', () => {
+    if (browsed) {
+      browsed = false;
+      if (example.value) bench.status('Enter or Load puts ' + example.value + ' in the source.');
+      return;
+    }
+    loadChosen();
+  });
+  $('load-example').addEventListener('click', loadChosen);
 
   // The output text as the file holds it, CR LF line ends included.
   async function copyOutput() {
@@ -72,13 +106,18 @@ export function wireControls(bench) {
   }
 
   $('echo').addEventListener('change', () => bench.translateNow());
-  example.addEventListener('change', () => { if (example.value) loadExample(example.value); });
   openInput.addEventListener('change', async () => {
     if (openInput.files.length === 0) return;
     await openFile(openInput.files[0]);
     openInput.value = ''; // so that the same file, changed meanwhile, can be opened again
   });
   $('save').addEventListener('click', save);
+  $('save-source').addEventListener('click', saveSource);
+  $('start-afresh').addEventListener('click', () => {
+    example.value = '';
+    bench.startAfresh();
+    bench.status('Started afresh with an empty source; Ctrl+Z in the source brings the last one back.');
+  });
   $('copy').addEventListener('click', copyOutput);
   $('controls').addEventListener('submit', (event) => event.preventDefault());
 

@@ -14,6 +14,7 @@ import {
 import { search, searchKeymap, highlightSelectionMatches } from '@codemirror/search';
 import { tokenColours } from './notations.js';
 import { unicodeName } from './bytes.js';
+import { selectedText } from './look.js';
 
 // Tab types a TAB, as the sources put TABs between fields. Esc, then Tab
 // within two seconds, moves the focus on: the editor's own escape.
@@ -44,6 +45,7 @@ function shared(language, labelledBy, describedBy) {
     lineNumbers(),
     highlightSpecialChars({ specialChars: SPECIAL, render: foreignMark }),
     drawSelection(),
+    selectedText,
     rectangularSelection(),
     crosshairCursor(),
     EditorState.allowMultipleSelections.of(true),

@@ -151,8 +151,8 @@ function diagnose(view) {
     if (row.line > doc.lines) break;
     const line = doc.line(row.line);
     diagnostics.push(row.code !== undefined
-      ? { from: line.from, to: line.to, severity: 'error', message: describeFault(row.line, row.code), source: 'varnoske' }
-      : { from: line.from, to: line.to, severity: 'warning', message: 'Line ' + row.line + ': warning: ' + row.text, source: 'varnoske' });
+      ? { from: line.from, to: line.to, severity: 'error', message: describeFault(row.line, row.code) }
+      : { from: line.from, to: line.to, severity: 'warning', message: 'Line ' + row.line + ': warning: ' + row.text });
   }
   view.dispatch(setDiagnostics(view.state, diagnostics));
 }

@@ -11,13 +11,14 @@
 import { EditorSelection, EditorState, Annotation, Transaction, Compartment } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
-import { latin1 } from './bytes.js';
+import { bytesOf, latin1 } from './bytes.js';
 import { startTranslation, requestTranslation } from './translation.js';
 import { notations } from './notations.js';
 import { createSourceView, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
 import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView } from './faults.js';
 import { wireControls, wholeOutputCopy } from './controls.js';
+import * as session from './session.js';
 
 const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
 const DEBOUNCE_MS = 150;
@@ -119,22 +120,29 @@ function show(run) {
 // Something the translation depends on changed: the source or /D.
 const changed = () => { ++version; };
 
-// An opened file or an example: one step of the source's history, which
-// undo takes back (not the example the page starts with).
-// The translation is asked for first, so that the translator works while
-// the source pane takes the text.
-function loadSource(bytes, name, first = false) {
+// Puts a whole source in the pane: its text, its bytes as opened (null once
+// edited) and its name; first: the source the page starts with, which undo
+// does not take back. The translation is asked for first, so that the
+// translator works while the source pane takes the text.
+function putSource(text, bytes, name, first) {
   sourceBytes = bytes;
   sourceGiven = null;
   sourceName = name;
   changed();
   translateNow();
   sourceView.dispatch({
-    changes: { from: 0, to: sourceView.state.doc.length, insert: latin1(bytes) },
+    changes: { from: 0, to: sourceView.state.doc.length, insert: text },
     selection: EditorSelection.cursor(0),
     annotations: [loading.of(true), isolateHistory.of('full'), Transaction.addToHistory.of(!first)],
     scrollIntoView: true,
   });
+}
+
+// An opened file or an example: one step of the source's history, which
+// undo takes back (not the example the page starts with).
+function loadSource(bytes, name, first = false) {
+  session.opened(bytes);
+  putSource(latin1(bytes), bytes, name, first);
 }
 
 // After a change of the source: pasting or typing over the whole source, or
@@ -153,6 +161,9 @@ function onSourceUpdate(update) {
     if (whole) {
       sourceName = PASTED_NAME;
       controls.example.value = '';
+      session.startedNew(update.state.doc.length === 0);
+    } else {
+      session.edited();
     }
     // A paste or a drop is one act, translated at once; typing, once it pauses.
     if (update.transactions.some((tr) => tr.isUserEvent('input.paste') || tr.isUserEvent('input.drop'))) {
@@ -169,9 +180,10 @@ function onSourceUpdate(update) {
 // The pane that has the focus (in its text or in its search panel); null for none.
 const focusedView = () => [sourceView, outputView].find((v) => v && v.dom.contains(document.activeElement)) || null;
 
-// The focused pane's selection, as text: its ranges one a line.
-function selection() {
-  const view = focusedView();
+// A pane's selection ('source' or 'output'; without one, the focused
+// pane's), as text: its ranges one a line.
+function selection(pane) {
+  const view = pane ? { source: sourceView, output: outputView }[pane] : focusedView();
   if (!view) return '';
   const { state } = view;
   return state.selection.ranges.map((range) => state.sliceDoc(range.from, range.to)).join(state.lineBreak);
@@ -189,9 +201,28 @@ pairing.attach(sourceView, outputView);
 const controls = wireControls({
   loadSource, translateNow: () => { changed(); translateNow(); }, status,
   outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
+  sourceBytes: session.bytesToSave, sourceName: () => sourceName,
+  startAfresh: () => loadSource(new Uint8Array(0), PASTED_NAME),
 });
-controls.example.value = 'blink.inp';
-controls.loadExample('blink.inp', true);
+// Text given to setSource is kept as the bytes it stands for.
+const keptBytes = () => sourceBytes !== null ? sourceBytes : sourceGiven !== null ? bytesOf(sourceGiven) : null;
+session.startKeeping(() => ({ name: sourceName, bytes: keptBytes(), text: () => sourceView.state.doc.toString() }),
+  (where, words) => {
+    // Said again only when it changes, so that a screen reader hears it once.
+    const kept = $('kept');
+    kept.dataset.kept = where;
+    if (kept.textContent !== words) kept.textContent = words;
+  });
+// The source kept from before comes back; else the page starts with an example.
+session.restore().then((kept) => {
+  if (kept) {
+    putSource(kept.bytes ? latin1(kept.bytes) : kept.text, kept.bytes, kept.name, true);
+    status('The source ' + kept.name + ' is back as it was left' + (kept.saved ? '.' : ', with edits not saved to a file.'));
+  } else {
+    controls.example.value = 'blink.inp';
+    controls.loadExample('blink.inp', true);
+  }
+});
 
 // For scripts and tests; each answers from the start, the translator
 // still loading or not.
@@ -207,6 +238,7 @@ window.varnoske = {
     sourceBytes = null;
     sourceName = PASTED_NAME;
     controls.example.value = '';
+    session.opened(bytesOf(text));
     changed();
     translateNow();
     sourceView.dispatch({
@@ -218,6 +250,8 @@ window.varnoske = {
     });
   },
   source: () => sourceView.state.doc.toString(),
+  // Writes the source away now: a promise of where it is kept ('indexeddb', 'localstorage' or 'none').
+  kept: () => session.flush().then(() => $('kept').dataset.kept),
   output: () => outputText,
   console: () => consoleText,
   selection,

@@ -293,12 +293,12 @@ function hover(pane, n) {
   relight(now !== null);
 }
 
-// Selects a whole source line, in view, with the focus in the source.
-export function selectSourceLine(n) {
+// Selects a whole source line, in view; focus: with the focus in the source.
+export function selectSourceLine(n, focus = true) {
   const view = views.source;
   const doc = view.state.doc;
   const target = doc.line(Math.max(1, Math.min(n, doc.lines)));
-  view.focus();
+  if (focus) view.focus();
   view.dispatch({
     selection: { anchor: target.from, head: target.to },
     effects: EditorView.scrollIntoView(target.from, { y: 'start', yMargin: view.scrollDOM.clientHeight / 3 }),
@@ -377,17 +377,40 @@ export function attach(sourceView, outputView) {
   views.output = outputView;
   containers.source = sourceView.dom.parentNode;
   containers.output = outputView.dom.parentNode;
-  sourceView.dom.addEventListener('mousemove', (event) => hover('source', lineAtPointer(sourceView, event)));
-  sourceView.dom.addEventListener('mouseleave', () => hover('source', 0));
-  outputView.dom.addEventListener('mousemove', (event) => hover('output', lineAtPointer(outputView, event)));
-  outputView.dom.addEventListener('mouseleave', () => hover('output', 0));
+  // Where the pointer stands over a pane, so that the line under it is
+  // asked again when the pane scrolls under it (the wheel) or the window
+  // changes its size, with no move of the pointer.
+  let pointer = null; // { pane, clientX, clientY }
+  for (const [pane, view] of Object.entries(views)) {
+    view.dom.addEventListener('mousemove', (event) => {
+      pointer = { pane, clientX: event.clientX, clientY: event.clientY };
+      hover(pane, lineAtPointer(view, event));
+    });
+    view.dom.addEventListener('mouseleave', () => {
+      pointer = null;
+      hover(pane, 0);
+    });
+    view.scrollDOM.addEventListener('scroll', () => {
+      if (pointer && pointer.pane === pane) hover(pane, lineAtPointer(view, pointer));
+    }, { passive: true });
+  }
+  window.addEventListener('resize', () => requestAnimationFrame(() => {
+    if (!pointer) return;
+    const view = views[pointer.pane];
+    const under = document.elementFromPoint(pointer.clientX, pointer.clientY);
+    if (under && view.dom.contains(under)) hover(pointer.pane, lineAtPointer(view, pointer));
+    else {
+      pointer = null;
+      hover('source', 0);
+    }
+  }));
   // A click on an output line (not the end of a drag that selects text)
-  // selects its source line.
+  // selects its source line; the focus stays in the output.
   outputView.contentDOM.addEventListener('click', (event) => {
     if (!outputView.state.selection.main.empty || event.button !== 0) return;
     const n = lineAtPointer(outputView, event);
     const from = n > 0 && n < sourceOf.length ? sourceOf[n] : 0;
-    if (from > 0) selectSourceLine(from);
+    if (from > 0) selectSourceLine(from, false);
   });
   document.addEventListener('keydown', (event) => {
     if (event.key !== 'F8' || event.ctrlKey || event.altKey || event.metaKey) return;

@@ -94,11 +94,21 @@ after(async () => {
   if (profileDir) fs.rmSync(profileDir, { recursive: true, force: true });
 });
 
-async function openPage() {
+// A page opened afresh: the source kept by an earlier page is cleared first
+// (the tests share one browser profile), so that it starts with blink.inp;
+// kept: with what an earlier page kept.
+async function openPage({ kept = false, beforeScripts = null } = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
+  if (!kept) {
+    await page.addInitScript(() => {
+      localStorage.clear();
+      indexedDB.deleteDatabase('varnoske');
+    });
+  }
+  if (beforeScripts) await page.addInitScript(beforeScripts);
   await page.goto(pathToFileURL(pagePath).href);
   await page.waitForSelector('#output[data-run]');
   return page;
@@ -473,7 +483,7 @@ describe('source lines and their output lines', () => {
   // Pasted with LF line ends: faults on lines 2, 3, 5 and 6.
   const pasted = '; faults\n LD A B\n\tEND\tX\'\n\tNOP\n\tRETI\t1\n\tDSEG\t\'\n';
 
-  test('a click on a marker line selects its faulty source line; the gutters mark the faulty lines', async () => {
+  test('a click on a marker line selects its faulty source line, the focus kept; the gutters mark the faulty lines', async () => {
     const page = await openPage();
     await typeSource(page, pasted);
     const native = runNative(Buffer.from(pasted, 'latin1'), 'output.inp');
@@ -489,7 +499,9 @@ describe('source lines and their output lines', () => {
       await page.evaluate(() => document.activeElement.blur());
       const { x, y } = await lineSpot(page, 'output', marker);
       await page.mouse.click(x, y);
-      assert.deepEqual(await selectedSource(page), { focused: true, text: pasted.split('\n')[fault.line - 1] });
+      // The source line selected, the focus left in the output (so that Ctrl+F searches the output).
+      assert.equal(await page.evaluate(() => window.varnoske.selection('source')), pasted.split('\n')[fault.line - 1]);
+      assert.equal(await focusedPane(page), 'output');
       assert.deepEqual(await highlights(page), [`${fault.line}-${fault.line}`, `${marker}-${marker}`]);
     }
     // Both gutters: a mark beside each faulty line, its meaning as title; in
@@ -835,6 +847,477 @@ describe('keyboard and small screens', () => {
     assert.ok(output.y >= source.y + source.height, 'output below the source');
     assert.ok(consolePane.y >= output.y + output.height, 'console below the output');
     assert.ok(source.x + source.width <= 390 && output.x + output.width <= 390, 'within the width');
+    await page.close();
+  });
+});
+
+// Colours as the browser computes them, and their contrast (WCAG 2.2).
+const rgbOf = (colour) => {
+  const found = /rgba?\(([\d.]+),\s*([\d.]+),\s*([\d.]+)(?:,\s*([\d.]+))?\)/.exec(colour);
+  assert.ok(found, `a colour: ${colour}`);
+  return [Number(found[1]), Number(found[2]), Number(found[3]), found[4] === undefined ? 1 : Number(found[4])];
+};
+const relativeLuminance = ([r, g, b]) => {
+  const [R, G, B] = [r, g, b].map((c) => c / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+  return 0.2126 * R + 0.7152 * G + 0.0722 * B;
+};
+// The contrast of two computed colours; the first, if see-through, over the second.
+function contrastOf(ink, ground) {
+  const under = rgbOf(ground);
+  const over = rgbOf(ink);
+  const seen = over.slice(0, 3).map((c, i) => over[3] * c + (1 - over[3]) * under[i]);
+  const [x, y] = [relativeLuminance(seen), relativeLuminance(under)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}
+
+// The computed colours of CSS variables, in the scheme shown now.
+const cssColours = (page, names) => page.evaluate((list) => {
+  const probe = document.createElement('span');
+  document.body.append(probe);
+  const colours = {};
+  for (const name of list) {
+    probe.style.color = `var(--${name})`;
+    colours[name] = getComputedStyle(probe).color;
+  }
+  probe.remove();
+  return colours;
+}, names);
+
+// Pasted with LF line ends: a comment, a faulty line (error 42), a good one.
+const withFault = '; a fault\n LD A B\n\tNOP\n';
+
+// Shows the source's diagnostic tooltip of its first faulty line.
+async function showDiagnostic(page) {
+  const spot = await page.locator('#source .cm-lintRange-error').first().boundingBox();
+  await page.mouse.move(spot.x + 4, spot.y + spot.height / 2);
+  await page.waitForSelector('.cm-tooltip-lint');
+}
+
+// Opens the search panel (with replace in the source) in both panes, and go to line in the source.
+async function openPanels(page) {
+  for (const pane of ['source', 'output']) {
+    await focusPane(page, pane);
+    await page.keyboard.press('Control+f');
+    await page.waitForSelector(`#${pane} .cm-search input[name="search"]`);
+    await page.keyboard.type('A');
+  }
+  await focusPane(page, 'source');
+  await page.keyboard.press('Control+Alt+g');
+  await page.waitForSelector('#source .cm-goto-line input');
+}
+
+describe('readable everywhere', () => {
+  const axeSource = fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+  const violations = async (page) => page.evaluate(async () => {
+    const result = await window.axe.run(document);
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ') + ' ' + n.failureSummary).join('; ')}`);
+  });
+
+  test('axe-core finds no violation in light and in dark, with a fault shown and with the panels open in both panes', async () => {
+    const page = await openPage();
+    await typeSource(page, withFault);
+    await page.evaluate(axeSource);
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme: scheme });
+      // A fault: its row, its marks and bands, its diagnostic with the tooltip open, the lit pair.
+      await showDiagnostic(page);
+      assert.deepEqual(await violations(page), [], `${scheme}, a fault shown`);
+      // Search (and replace) in both panes, go to line in the source, each with a match.
+      await openPanels(page);
+      assert.equal(await page.locator('.cm-panel').count(), 3);
+      assert.deepEqual(await violations(page), [], `${scheme}, the panels open`);
+      await page.keyboard.press('Escape');
+      for (const pane of ['source', 'output']) {
+        await focusPane(page, pane);
+        await page.keyboard.press('Escape');
+      }
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('panels, tooltips, selection, matches and focus rings keep their contrast in both schemes', async () => {
+    const page = await openPage();
+    await typeSource(page, withFault);
+    const figures = [];
+    const atLeast = (what, ratio, floor) => {
+      figures.push(`${what} ${ratio.toFixed(2)}`);
+      assert.ok(ratio >= floor, `${what}: ${ratio.toFixed(2)} < ${floor}`);
+    };
+    const grounds = ['code-bg', 'tint-0', 'tint-1', 'tint-2', 'tint-3', 'lit'];
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme: scheme });
+      const colours = await cssColours(page, ['panel', 'bg', 'row-hover', 'focus', 'selection', 'match', 'match-edge',
+        'field-edge', ...grounds, 'ink', ...TOKEN_KINDS.map((kind) => 'tk-' + kind)]);
+      // Text on the selection and on a match; the match's edge on every line's ground.
+      for (const ground of ['selection', 'match']) {
+        for (const ink of ['ink', ...TOKEN_KINDS.map((kind) => 'tk-' + kind)]) {
+          atLeast(`${scheme}: --${ink} on --${ground}`, contrastOf(colours[ink], colours[ground]), 4.5);
+        }
+      }
+      for (const ground of grounds) {
+        atLeast(`${scheme}: the match's edge on --${ground}`, contrastOf(colours['match-edge'], colours[ground]), 3);
+        atLeast(`${scheme}: the current match's edge on --${ground}`, contrastOf(colours.focus, colours[ground]), 3);
+      }
+      // The focus ring on what it stands on: the page, a panel, a hovered fault row.
+      for (const ground of ['panel', 'bg', 'row-hover']) {
+        atLeast(`${scheme}: the focus ring on --${ground}`, contrastOf(colours.focus, colours[ground]), 3);
+      }
+      atLeast(`${scheme}: a text field's edge on the panel`, contrastOf(colours['field-edge'], colours.panel), 3);
+
+      // What the panels and the tooltip show, as drawn.
+      await showDiagnostic(page);
+      const tooltip = await page.$eval('.cm-tooltip-lint .cm-diagnostic', (words) => {
+        let ground = 'rgba(0, 0, 0, 0)';
+        for (let e = words; e && ground === 'rgba(0, 0, 0, 0)'; e = e.parentElement) ground = getComputedStyle(e).backgroundColor;
+        return { ink: getComputedStyle(words).color, ground };
+      });
+      atLeast(`${scheme}: the diagnostic's tooltip`, contrastOf(tooltip.ink, tooltip.ground), 4.5);
+      await openPanels(page);
+      const drawn = await page.evaluate(() => {
+        const style = (element) => getComputedStyle(element);
+        const groundOf = (element) => {
+          for (let e = element; e; e = e.parentElement) {
+            const colour = style(e).backgroundColor;
+            if (colour !== 'rgba(0, 0, 0, 0)') return colour;
+          }
+          return 'rgb(255, 255, 255)';
+        };
+        const parts = [];
+        for (const element of document.querySelectorAll('.cm-panel input:not([type="checkbox"]), .cm-panel button, .cm-panel label')) {
+          parts.push({ what: element.outerHTML.slice(0, 60), ink: style(element).color, ground: groundOf(element) });
+        }
+        return parts;
+      });
+      assert.ok(drawn.length >= 12, 'fields, buttons and labels in the panels');
+      for (const part of drawn) atLeast(`${scheme}: ${part.what}`, contrastOf(part.ink, part.ground), 4.5);
+      await page.keyboard.press('Escape');
+
+      // The focus ring of a pane stands outside its box, where no gutter covers it.
+      await focusPane(page, 'source');
+      const ring = await page.$eval('#source', (pane) => {
+        const style = getComputedStyle(pane);
+        const box = pane.getBoundingClientRect();
+        const offset = parseFloat(style.outlineOffset);
+        const spot = document.elementFromPoint(box.left - offset - 1, box.top + box.height / 2);
+        return { style: style.outlineStyle, width: parseFloat(style.outlineWidth), offset, colour: style.outlineColor,
+          under: spot ? getComputedStyle(spot).backgroundColor : '', inGutter: !!(spot && spot.closest('.cm-gutters')) };
+      });
+      assert.equal(ring.style, 'solid');
+      assert.ok(ring.width >= 2 && ring.offset >= 0 && !ring.inGutter, JSON.stringify(ring));
+      atLeast(`${scheme}: a pane's focus ring on what surrounds it`, contrastOf(ring.colour, ring.under), 3);
+
+      // A match on the lit line (the caret's) and on a tinted line: its own ground and an edge of 3:1.
+      await page.keyboard.press('Escape');
+      await page.keyboard.press('Control+Home');
+      await page.keyboard.press('ArrowDown'); // line 2 lit
+      await page.mouse.move(0, 0);
+      await page.keyboard.press('Control+f');
+      await page.keyboard.type('LD');
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('Escape');
+      const matches = await page.evaluate(() => Array.from(document.querySelectorAll('#output .cm-searchMatch, #source .cm-searchMatch, #source .cm-selectedText'), (match) => {
+        const line = match.closest('.cm-line');
+        return { lit: line.classList.contains('cm-lit'), ground: getComputedStyle(match).backgroundColor,
+          edge: getComputedStyle(match).outlineColor, edgeWidth: parseFloat(getComputedStyle(match).outlineWidth),
+          line: getComputedStyle(line).backgroundColor, ink: getComputedStyle(match.querySelector('[class^="tk-"]') || match).color };
+      }));
+      assert.ok(matches.length >= 1, 'a match or the selection on the lit line');
+      for (const match of matches) {
+        assert.notEqual(match.ground, match.line, 'the match has a ground of its own');
+        atLeast(`${scheme}: a token on a match or selection ${match.lit ? 'on the lit line' : ''}`, contrastOf(match.ink, match.ground), 4.5);
+      }
+    }
+    // The lowest ratios measured, for the record.
+    const lowest = figures.slice().sort((p, q) => Number(p.split(' ').pop()) - Number(q.split(' ').pop()));
+    console.log(`contrast (the 12 lowest of ${figures.length}): ${lowest.slice(0, 12).join('; ')}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('forced colours: the fault marks, the bands, the lit pair and the selection stay visible', async () => {
+    const page = await openPage();
+    await typeSource(page, withFault);
+    await page.emulateMedia({ forcedColors: 'active' });
+    assert.equal(await page.evaluate(() => matchMedia('(forced-colors: active)').matches), true);
+    // The pointer on the faulty line: it and its output lines lit.
+    const box = await page.locator('#source .cm-line').nth(1).boundingBox();
+    await page.mouse.move(box.x + 40, box.y + box.height / 2);
+    await page.waitForFunction(() => document.getElementById('source').dataset.highlight === '2-2');
+    const seen = await page.evaluate(() => {
+      const style = (selector) => getComputedStyle(document.querySelector(selector));
+      return {
+        tint: style('#source .cm-line.cm-tint-0').backgroundColor,
+        content: style('#source .cm-line:not(.cm-lit)').backgroundColor,
+        gutter: style('#source .cm-gutters').backgroundColor,
+        mark: style('#source .mark.fault').backgroundColor,
+        band: style('#source .cm-band-fault').backgroundColor,
+        bandInk: style('#source .cm-band-fault').color,
+        outputMark: style('#output .mark.fault').backgroundColor,
+        lit: ['source', 'output'].map((id) => {
+          const line = style(`#${id} .cm-line.cm-lit`);
+          return { outline: line.outlineStyle, width: parseFloat(line.outlineWidth), colour: line.outlineColor, ground: line.backgroundColor };
+        }),
+      };
+    });
+    // The system's colours are in force: a tint is gone to the plain ground...
+    assert.equal(seen.tint, seen.content);
+    // ...but a fault mark stands out of its gutter, the band behind the number, and each lit line has an edge.
+    assert.ok(contrastOf(seen.mark, seen.gutter) >= 3, JSON.stringify(seen));
+    assert.ok(contrastOf(seen.outputMark, seen.gutter) >= 3, JSON.stringify(seen));
+    assert.ok(contrastOf(seen.band, seen.gutter) >= 3 && contrastOf(seen.bandInk, seen.band) >= 4.5, JSON.stringify(seen));
+    for (const lit of seen.lit) {
+      assert.equal(lit.outline, 'solid');
+      assert.ok(lit.width >= 2 && contrastOf(lit.colour, lit.ground) >= 3, JSON.stringify(lit));
+    }
+    // The selected text in the system's highlight.
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+a');
+    const selected = await page.$eval('#source .cm-selectedText', (mark) => ({
+      ground: getComputedStyle(mark).backgroundColor, ink: getComputedStyle(mark.querySelector('[class^="tk-"]') || mark).color,
+      line: getComputedStyle(mark.closest('.cm-line')).backgroundColor }));
+    assert.ok(contrastOf(selected.ground, selected.line) >= 3 && contrastOf(selected.ink, selected.ground) >= 4.5, JSON.stringify(selected));
+    await page.emulateMedia({ forcedColors: 'none' });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('nothing lost', () => {
+  const keptWhere = (page) => page.evaluate(() => window.varnoske.kept());
+  const names = (page) => text(page, '#names');
+  async function savedSource(page) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-source')]);
+    return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+  }
+  // Whether closing the page asks first: it is closed, and a question is counted.
+  async function closeAsks(page) {
+    let asked = false;
+    page.once('dialog', (dialog) => {
+      asked = dialog.type() === 'beforeunload';
+      dialog.accept();
+    });
+    await page.close({ runBeforeUnload: true });
+    await page.waitForEvent('close').catch(() => {});
+    return asked;
+  }
+
+  test('the source is kept as it changes, restored when the page opens again, and started afresh', async () => {
+    const opened = Buffer.from('; motor\r\n\tLD\tA,#1\r\n', 'latin1');
+    let page = await openPage();
+    await openBytes(page, opened, 'Motor.asm');
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type('\tNOP'));
+    assert.equal(await keptWhere(page), 'indexeddb');
+    assert.equal(await closeAsks(page), true, 'edits not saved to a file: closing asks');
+
+    // Opened again: the text, its name, edited (translated as the text), and closing still asks.
+    page = await openPage({ kept: true });
+    const edited = '; motor\n\tLD\tA,#1\n\tNOP';
+    assert.equal(await sourceOf(page), edited);
+    assert.equal(await names(page), 'MOTOR.ASM \u2192 MOTOR.OUT');
+    assert.equal(await outputOf(page), latin1(runNative(Buffer.from(edited, 'latin1'), 'Motor.asm').output));
+    assert.match(await text(page, '#status'), /Motor\.asm/);
+    // Saved as the file it came from: its name, its line ends (CR LF).
+    const saved = await savedSource(page);
+    assert.deepEqual([saved.name, latin1(saved.bytes)], ['Motor.asm', '; motor\r\n\tLD\tA,#1\r\n\tNOP']);
+    assert.equal(await keptWhere(page), 'indexeddb');
+    // Start afresh: an empty source, unnamed; undo brings the last one back.
+    await afterRun(page, () => page.click('#start-afresh'));
+    assert.equal(await sourceOf(page), '');
+    assert.equal(await names(page), 'OUTPUT.INP \u2192 OUTPUT.OUT');
+    await focusPane(page, 'source');
+    await afterRun(page, () => page.keyboard.press('Control+z'));
+    assert.equal(await sourceOf(page), edited);
+    await afterRun(page, () => page.keyboard.press('Control+y'));
+    assert.equal(await sourceOf(page), '');
+    await keptWhere(page);
+    assert.equal(await closeAsks(page), false, 'nothing to lose: closing does not ask');
+    page = await openPage({ kept: true });
+    assert.equal(await sourceOf(page), '');
+
+    // A file kept unedited comes back as its bytes: its CR line ends translated and saved as they were.
+    const crOnly = Buffer.from('; cr only\r\tLD\tA,#2\r\tEND\r', 'latin1');
+    await openBytes(page, crOnly, 'cr.inp');
+    await keptWhere(page);
+    await page.close();
+    page = await openPage({ kept: true });
+    assert.equal(await outputOf(page), latin1(runNative(crOnly, 'cr.inp').output));
+    assert.deepEqual(await savedSource(page), { name: 'cr.inp', bytes: crOnly });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Save source: the bytes as opened, edited text as Latin-1 with the line ends of the file or CR LF', async () => {
+    const page = await openPage();
+    // Unedited: the bytes as opened, NUL, Ctrl-Z and bytes 0x80-0xFF included.
+    const odd = Buffer.concat([Buffer.from('; odd \x00\x1a\xe9\xff\n\tLD\tA,#1\n', 'latin1'), Buffer.from([0x80, 0x0a])]);
+    await openBytes(page, odd, 'odd.inp');
+    assert.deepEqual(await savedSource(page), { name: 'odd.inp', bytes: odd });
+    // Edited: LF line ends as the file had, a character beyond Latin-1 as '?'.
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type('\tDATA\t\u2018OK\u2019'));
+    assert.deepEqual(latin1((await savedSource(page)).bytes), latin1(odd) + "\tDATA\t?OK?");
+    // Typed over the whole: OUTPUT.INP, CR LF.
+    await typeSource(page, '\tNOP\n\tEND\n');
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type('; end'));
+    assert.deepEqual(await savedSource(page), { name: 'OUTPUT.INP', bytes: Buffer.from('\tNOP\r\n\tEND\r\n; end', 'latin1') });
+    await page.close();
+  });
+
+  test('a source larger than localStorage holds is kept in IndexedDB and restored', async () => {
+    // 50,000 comment lines of 250 characters: 12.6 MB, well past localStorage's 5 MB or so.
+    const bytes = Buffer.from((';' + 'x'.repeat(247) + '\r\n').repeat(50000) + '\tLD\tA B\r\n', 'latin1');
+    let page = await openPage();
+    await openBytes(page, bytes, 'big.inp');
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type('; end'));
+    assert.equal(await keptWhere(page), 'indexeddb');
+    await page.close();
+    page = await openPage({ kept: true });
+    const restored = await page.evaluate(() => window.varnoske.source());
+    assert.equal(restored, latin1(bytes).replace(/\r\n/g, '\n') + '; end');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // Storage that refuses values over a size, as a full one does: IndexedDB
+  // over 1 MB, localStorage over 3 MB (its characters).
+  const smallStorage = () => {
+    const refuse = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (value, key) {
+      if (value && ((value.bytes && value.bytes.length > 1e6) || (value.text && value.text.length > 1e6))) refuse();
+      return put.call(this, value, key);
+    };
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      if (String(value).length > 3e6) refuse();
+      return setItem.call(this, key, value);
+    };
+  };
+
+  test('where IndexedDB refuses it localStorage keeps it; where neither does, the page says so and keeps the pane', async () => {
+    const lines = (n) => (';' + 'y'.repeat(98) + '\n').repeat(n);
+    let page = await openPage({ beforeScripts: smallStorage });
+    await typeSource(page, lines(20000)); // 2 MB
+    assert.equal(await keptWhere(page), 'localstorage');
+    assert.match(await text(page, '#kept'), /^Kept in this browser/);
+    await page.close();
+    page = await openPage({ kept: true, beforeScripts: smallStorage });
+    assert.equal(await sourceOf(page), lines(20000));
+    // 4 MB: neither takes it. The page says so; the pane keeps it all, and the output follows.
+    await typeSource(page, lines(40000));
+    assert.equal(await keptWhere(page), 'none');
+    assert.match(await text(page, '#kept'), /^Not kept: the source \(3\.8 MB\) is larger than this browser's storage allows/);
+    assert.equal((await sourceOf(page)).length, 4e6);
+    assert.equal((await outputOf(page)).length, latin1(runNative(Buffer.from(lines(40000), 'latin1'), 'output.inp').output).length);
+    // Back under the limits, it is kept again.
+    await typeSource(page, '\tNOP\n');
+    assert.equal(await keptWhere(page), 'indexeddb');
+    assert.match(await text(page, '#kept'), /^Kept in this browser/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('smaller mends', () => {
+  // The line whose number stands beside the point x, y of a pane; 0 for none.
+  const lineUnder = (page, pane, x, y) => page.evaluate(([id, px, py]) => {
+    const spot = document.elementFromPoint(px, py);
+    if (!spot || !document.getElementById(id).contains(spot) || !spot.closest('.cm-content')) return 0;
+    const numbers = Array.from(document.querySelectorAll(`#${id} .cm-lineNumbers .cm-gutterElement:not([style*="hidden"])`));
+    const number = numbers.find((n) => { const box = n.getBoundingClientRect(); return box.top <= py && py < box.bottom; });
+    return number ? Number(number.textContent) : 0;
+  }, [pane, x, y]);
+  const litSource = (page) => page.$eval('#source', (source) => source.dataset.highlight);
+
+  test('pointing follows the wheel and a change of the window\'s size', async () => {
+    const page = await openPage();
+    await chooseExample(page, 'traffic.inp');
+    const content = await page.locator('#source .cm-content').boundingBox();
+    const [x, y] = [content.x + 80, content.y + 100];
+    await page.mouse.move(x, y);
+    const first = await lineUnder(page, 'source', x, y);
+    assert.ok(first > 0);
+    assert.equal(await litSource(page), `${first}-${first}`);
+    await page.mouse.wheel(0, 360);
+    await page.waitForFunction((n) => document.getElementById('source').dataset.highlight !== `${n}-${n}`, first);
+    const scrolled = await lineUnder(page, 'source', x, y);
+    assert.ok(scrolled > first + 10, `${scrolled} after ${first}`);
+    assert.equal(await litSource(page), `${scrolled}-${scrolled}`);
+    // Narrower: the panes stand one under the other, and the pointer over another line or none.
+    await page.setViewportSize({ width: 700, height: 900 });
+    await page.waitForTimeout(200);
+    const now = await lineUnder(page, 'source', x, y);
+    assert.notEqual(now, scrolled);
+    assert.equal(await litSource(page), now > 0 ? `${now}-${now}` : '');
+    await page.close();
+  });
+
+  test('an example loads on Enter, a choice with the pointer or Load, never on an arrow key', async () => {
+    const page = await openPage(); // blink.inp
+    const blink = await sourceOf(page);
+    await page.focus('#example');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await page.$eval('#example', (select) => select.value), 'traffic.inp');
+    await page.waitForTimeout(300);
+    assert.equal(await sourceOf(page), blink);
+    await afterRun(page, () => page.keyboard.press('Enter'));
+    assert.equal(await sourceOf(page), latin1(exampleBytes('traffic.inp')).replace(/\r\n?/g, '\n'));
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.$eval('#example', (select) => select.value), 'blink.inp');
+    await page.waitForTimeout(300);
+    assert.notEqual(await sourceOf(page), blink);
+    await afterRun(page, () => page.click('#load-example'));
+    assert.equal(await sourceOf(page), blink);
+    // A choice from the list with the pointer (as selectOption makes it) loads at once.
+    await chooseExample(page, 'traffic.inp');
+    assert.notEqual(await sourceOf(page), blink);
+    await page.close();
+  });
+
+  test('the gutters are as wide before the first fault as with it', async () => {
+    const page = await openPage();
+    await typeSource(page, '\tNOP\n');
+    const left = () => page.evaluate(() => ['source', 'output'].map((id) =>
+      document.querySelector(`#${id} .cm-content`).getBoundingClientRect().left));
+    const clean = await left();
+    await typeSource(page, withFault);
+    assert.equal(await page.locator('#source .mark.fault').count(), 1);
+    assert.deepEqual(await left(), clean);
+    await page.close();
+  });
+
+  test('nothing overflows at 320 px', async () => {
+    const page = await openPage();
+    await page.setViewportSize({ width: 320, height: 700 });
+    const over = await page.evaluate(() => ({
+      width: document.documentElement.scrollWidth,
+      wide: Array.from(document.querySelectorAll('body *')).filter((e) => e.getBoundingClientRect().right > 320.5 &&
+        !e.closest('.cm-scroller') && e.getClientRects().length > 0).map((e) => e.id || e.tagName),
+    }));
+    assert.deepEqual(over, { width: 320, wide: [] });
+    await page.close();
+  });
+
+  test('each tooltip says one thing once', async () => {
+    const page = await openPage();
+    await typeSource(page, withFault);
+    await showDiagnostic(page);
+    const words = await text(page, '.cm-tooltip-lint');
+    assert.equal(words, 'Line 2: error 42 \u2014 comma missing between the two operands');
+    const titles = await page.$$eval('#source .mark, #faults button', (all) => all.map((e) => e.title));
+    for (const title of [words, ...titles]) {
+      const parts = title.split(/(?:\. | \u2014 )/);
+      assert.equal(new Set(parts).size, parts.length, title);
+      assert.doesNotMatch(title, /varnoske/i);
+    }
     await page.close();
   });
 });

@@ -1,0 +1,271 @@
+// The source kept in the browser's storage as it changes, so that a reload,
+// a closed tab or a crash loses nothing: its name, its text (or, while it is
+// unedited, the bytes as opened) and whether a file holds it as it stands.
+// The page restores it when it opens again. The kept session is a list of
+// files and the one shown; the page holds one file in it.
+//
+// IndexedDB holds it (it takes far more than localStorage's 5 MB or so);
+// where IndexedDB is missing or refuses it, localStorage; where neither
+// takes it, the page says that the source is not kept. The pane's text is
+// never touched by any of it.
+//
+// Save source gives the file back: unedited, the bytes as opened; edited,
+// the text one byte a character (Latin-1), with the line ends the file had
+// when opened, or CR LF for typed text.
+import { bytesOf, latin1 } from './bytes.js';
+
+const DATABASE = 'varnoske';
+const FILES = 'files';        // object store: one record a file, by its id
+const SESSION = 'session';    // object store: the record 'open', { files: [id...], current: id, when }
+const LOCAL_PREFIX = 'varnoske.'; // localStorage keys: 'varnoske.session' and 'varnoske.file.ID'
+const FILE_ID = 'source';     // the one file's id
+const KEEP_AFTER_MS = 400;    // a pause in typing before the source is written away
+
+// The state of the one file, beside what the page itself holds (its name,
+// its bytes as opened, its text).
+let lineEnd = '\r\n';         // the line end of the file as opened; CR LF for typed text
+let saved = true;             // a file holds the source as it stands (opened unedited, or saved since)
+let describe = null;          // () => { name, bytes: Uint8Array or null once edited, text() }
+let say = null;               // (where, words): 'indexeddb', 'localstorage' or 'none', and what the page shows
+let pending = 0;              // timer of a write waiting for a pause
+let writing = null;           // the write under way, a promise
+let again = false;            // another change came while a write was under way
+let database = null;          // the open IndexedDB connection, a promise; null: not opened yet
+
+// The line end a file's bytes use first: CR LF, CR or LF; CR LF when it has none.
+function lineEndOf(bytes) {
+  for (let i = 0; i < bytes.length; ++i) {
+    if (bytes[i] === 0x0a) return '\n';
+    if (bytes[i] === 0x0d) return bytes[i + 1] === 0x0a ? '\r\n' : '\r';
+  }
+  return '\r\n';
+}
+
+// --- IndexedDB ------------------------------------------------------------
+
+function openDatabase() {
+  if (database) return database;
+  database = new Promise((resolve, reject) => {
+    if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('this browser has no IndexedDB');
+    const request = indexedDB.open(DATABASE, 1);
+    request.onupgradeneeded = () => {
+      request.result.createObjectStore(FILES);
+      request.result.createObjectStore(SESSION);
+    };
+    request.onsuccess = () => {
+      const db = request.result;
+      // Another page that clears the storage gets its way; this one opens it anew when it writes next.
+      db.onversionchange = () => { db.close(); database = null; };
+      db.onclose = () => { database = null; };
+      resolve(db);
+    };
+    request.onerror = () => reject(request.error);
+    request.onblocked = () => reject(new Error('the storage is held by another page'));
+  });
+  database.catch(() => { database = null; });
+  return database;
+}
+
+// One transaction over both stores; act(files, session) asks for what it needs.
+async function inDatabase(mode, act) {
+  const db = await openDatabase();
+  return new Promise((resolve, reject) => {
+    const tx = db.transaction([FILES, SESSION], mode);
+    let result;
+    tx.oncomplete = () => resolve(result);
+    tx.onabort = () => reject(tx.error || new Error('the write was given up'));
+    tx.onerror = () => {}; // the abort that follows tells
+    try {
+      act(tx.objectStore(FILES), tx.objectStore(SESSION), (value) => { result = value; });
+    } catch (error) {
+      try { tx.abort(); } catch (ignored) { /* already over */ }
+      reject(error);
+    }
+  });
+}
+
+const putInDatabase = (session, file) => inDatabase('readwrite', (files, sessions) => {
+  files.put(file, FILE_ID);
+  sessions.put(session, 'open');
+});
+
+const clearDatabase = () => inDatabase('readwrite', (files, sessions) => {
+  files.clear();
+  sessions.clear();
+});
+
+// The kept session and its current file from IndexedDB; null for none.
+const readDatabase = () => inDatabase('readonly', (files, sessions, give) => {
+  const request = sessions.get('open');
+  request.onsuccess = () => {
+    const session = request.result;
+    if (!session) return;
+    const fileRequest = files.get(session.current);
+    fileRequest.onsuccess = () => { if (fileRequest.result) give({ session, file: fileRequest.result }); };
+  };
+});
+
+// --- localStorage -----------------------------------------------------------
+
+// The bytes go in as one character a byte, the text as it is.
+function putLocally(session, file) {
+  const stored = { ...file, bytes: file.bytes ? latin1(file.bytes) : null };
+  localStorage.setItem(LOCAL_PREFIX + 'file.' + FILE_ID, JSON.stringify(stored));
+  localStorage.setItem(LOCAL_PREFIX + 'session', JSON.stringify(session));
+}
+
+function clearLocally() {
+  try {
+    for (const key of Object.keys(localStorage)) if (key.startsWith(LOCAL_PREFIX)) localStorage.removeItem(key);
+  } catch (ignored) { /* no localStorage: nothing kept there */ }
+}
+
+function readLocally() {
+  const session = JSON.parse(localStorage.getItem(LOCAL_PREFIX + 'session') || 'null');
+  if (!session) return null;
+  const file = JSON.parse(localStorage.getItem(LOCAL_PREFIX + 'file.' + session.current) || 'null');
+  if (!file) return null;
+  if (file.bytes !== null) file.bytes = bytesOf(file.bytes);
+  return { session, file };
+}
+
+// --- Keeping ------------------------------------------------------------------
+
+// The record of the one file as it stands.
+function fileRecord() {
+  const { name, bytes, text } = describe();
+  return { name, bytes, text: bytes ? null : text(), lineEnd, saved };
+}
+
+// Writes the source away: IndexedDB, else localStorage, else nowhere, and
+// says which. The other store's copy goes, so that only the newest is kept.
+async function write() {
+  const file = fileRecord();
+  const session = { files: [FILE_ID], current: FILE_ID, when: Date.now() };
+  const size = file.bytes ? file.bytes.length : file.text.length;
+  let refusal = null;
+  try {
+    await putInDatabase(session, file);
+    clearLocally();
+    say('indexeddb', 'Kept in this browser.');
+    return;
+  } catch (error) {
+    refusal = error;
+  }
+  try {
+    putLocally(session, file);
+    clearDatabase().catch(() => {});
+    say('localstorage', 'Kept in this browser.');
+    return;
+  } catch (error) {
+    if (!refusal || refusal.name !== 'QuotaExceededError') refusal = error;
+  }
+  clearLocally();
+  clearDatabase().catch(() => {});
+  const tooLarge = refusal && refusal.name === 'QuotaExceededError';
+  say('none', tooLarge
+    ? 'Not kept: the source (' + (size / 1048576).toFixed(1) + ' MB) is larger than this browser\'s storage allows. Save source keeps it in a file.'
+    : 'Not kept: this browser refuses the page its storage (' + (refusal ? refusal.message || refusal.name : 'none') + '). Save source keeps it in a file.');
+}
+
+// Writes now, one write at a time; a change during a write writes again after it.
+function writeNow() {
+  clearTimeout(pending);
+  pending = 0;
+  if (!describe) return Promise.resolve();
+  if (writing) {
+    again = true;
+    return writing;
+  }
+  writing = write().catch((error) => say('none', 'Not kept: ' + error.message)).finally(() => {
+    writing = null;
+    if (again) {
+      again = false;
+      writeNow();
+    }
+  });
+  return writing;
+}
+
+// After a change: a write once the typing pauses.
+function changed() {
+  clearTimeout(pending);
+  pending = setTimeout(writeNow, KEEP_AFTER_MS);
+}
+
+// Starts keeping: describe() tells the file as it stands, say(where, words)
+// tells the page where it is kept. Leaving the page (or hiding it) writes at
+// once; closing or reloading it while a file does not hold the source as it
+// stands asks first.
+export function startKeeping(describeFile, tell) {
+  describe = describeFile;
+  say = tell;
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden' && pending) writeNow(); });
+  window.addEventListener('pagehide', () => { if (pending) writeNow(); });
+  window.addEventListener('beforeunload', (event) => {
+    if (pending) writeNow();
+    if (saved) return;
+    event.preventDefault();
+    event.returnValue = ''; // older browsers ask only when it is set
+  });
+}
+
+// The session kept by an earlier visit: { name, bytes, text, lineEnd, saved }
+// of its current file (bytes: the file as opened, or null once edited); null
+// when nothing is kept.
+export async function restore() {
+  const found = [];
+  try {
+    const kept = await readDatabase();
+    if (kept) found.push(kept);
+  } catch (ignored) { /* no IndexedDB here: localStorage may hold it */ }
+  try {
+    const kept = readLocally();
+    if (kept) found.push(kept);
+  } catch (ignored) { /* none there either */ }
+  if (found.length === 0) return null;
+  found.sort((a, b) => (b.session.when || 0) - (a.session.when || 0));
+  const { file } = found[0];
+  lineEnd = file.lineEnd || '\r\n';
+  saved = file.saved !== false;
+  return file;
+}
+
+// A file opened (its bytes) or an example: a file holds it as it stands.
+export function opened(bytes) {
+  lineEnd = lineEndOf(bytes);
+  saved = true;
+  changed();
+}
+
+// A new source, typed or pasted over the whole: no file holds it; it saves with CR LF.
+export function startedNew(empty) {
+  lineEnd = '\r\n';
+  saved = empty;
+  changed();
+}
+
+// An edit: no file holds the source as it stands.
+export function edited() {
+  saved = false;
+  changed();
+}
+
+// The bytes Save source writes, and the source counted as saved.
+export function bytesToSave() {
+  const { bytes, text } = describe();
+  saved = true;
+  changed();
+  if (bytes) return bytes;
+  const body = text();
+  return bytesOf(lineEnd === '\n' ? body : body.replace(/\n/g, lineEnd));
+}
+
+// Whether a file holds the source as it stands.
+export const isSaved = () => saved;
+
+// For tests and scripts: writes the source now, and settles once it is written.
+export async function flush() {
+  writeNow();
+  while (writing) await writing;
+}
