@@ -32,6 +32,9 @@ let runs = 0;           // translations shown, for anyone waiting on the next on
 let version = 0;        // changes of the source (or of /D) so far; an answer tells the version it was asked for
 let shownVersion = -1;  // the version whose translation is shown
 let ready = false;      // the translator has started
+let restored = false;   // the source kept from before is back, or there was none; no request goes before
+let touched = false;    // a source was given (a file, an example, setSource, an edit) since the page opened
+let note = '';          // said before the status of the runs until the source changes: where it came from
 let asking = false;     // a request is out, not yet answered
 let wanted = false;     // a translation is wanted, to go when none is out
 const waiting = [];     // what translated() promised, settled when the current version is shown
@@ -58,7 +61,8 @@ const consoleView = new EditorView({
     extensions: [
       EditorState.readOnly.of(true),
       EditorState.tabSize.of(8),
-      EditorView.contentAttributes.of({ 'aria-labelledby': 'console-title', 'aria-readonly': 'true', translate: 'no' }),
+      // tabindex: focusable as checkers see it too, so that its scrolling is reachable by keys.
+      EditorView.contentAttributes.of({ 'aria-labelledby': 'console-title', 'aria-readonly': 'true', translate: 'no', tabindex: '0' }),
     ],
   }),
 });
@@ -72,7 +76,7 @@ function translateNow() {
 }
 
 function ask() {
-  if (!ready || asking || !wanted) return;
+  if (!ready || !restored || asking || !wanted) return;
   wanted = false;
   asking = true;
   const request = { version, name: sourceName, echo: $('echo').checked, shown: lastShown };
@@ -110,7 +114,7 @@ function show(run) {
   const ms = performance.now() - asked;
   const foreign = run.foreignLines > 0
     ? ', ' + run.foreignLines + ' with a character that has no Latin-1 byte (translated as ?)' : '';
-  status(run.lineCount + ' source lines, ' + run.errorCount + ' with a fault' + foreign + '; translated in ' + ms.toFixed(1) + ' ms.');
+  status(note + run.lineCount + ' source lines, ' + run.errorCount + ' with a fault' + foreign + '; translated in ' + ms.toFixed(1) + ' ms.');
   outputContainer.dataset.ms = ms.toFixed(2);
   shownVersion = run.version;
   outputContainer.dataset.run = String(++runs);
@@ -118,7 +122,7 @@ function show(run) {
 }
 
 // Something the translation depends on changed: the source or /D.
-const changed = () => { ++version; };
+const changed = () => { ++version; note = ''; };
 
 // Puts a whole source in the pane: its text, its bytes as opened (null once
 // edited) and its name; first: the source the page starts with, which undo
@@ -141,6 +145,7 @@ function putSource(text, bytes, name, first) {
 // An opened file or an example: one step of the source's history, which
 // undo takes back (not the example the page starts with).
 function loadSource(bytes, name, first = false) {
+  if (!first) touched = true;
   session.opened(bytes);
   putSource(latin1(bytes), bytes, name, first);
 }
@@ -151,6 +156,7 @@ function onSourceUpdate(update) {
   if (update.docChanged && !update.transactions.some((tr) => tr.annotation(loading))) {
     sourceBytes = null;
     sourceGiven = null;
+    touched = true;
     changed();
     let whole = update.state.doc.length === 0;
     for (const tr of update.transactions) {
@@ -213,15 +219,21 @@ session.startKeeping(() => ({ name: sourceName, bytes: keptBytes(), text: () => 
     kept.dataset.kept = where;
     if (kept.textContent !== words) kept.textContent = words;
   });
-// The source kept from before comes back; else the page starts with an example.
-session.restore().then((kept) => {
-  if (kept) {
-    putSource(kept.bytes ? latin1(kept.bytes) : kept.text, kept.bytes, kept.name, true);
-    status('The source ' + kept.name + ' is back as it was left' + (kept.saved ? '.' : ', with edits not saved to a file.'));
-  } else {
-    controls.example.value = 'blink.inp';
-    controls.loadExample('blink.inp', true);
-  }
+// The page starts with an example, at once, so that the hooks have a source
+// from the start; the source kept from before takes its place once read,
+// unless another was given meanwhile, and no translation is asked for until
+// then.
+controls.example.value = 'blink.inp';
+controls.loadExample('blink.inp', true);
+session.restore((kept) => {
+  if (!kept || touched) return false;
+  controls.example.value = '';
+  putSource(kept.bytes ? latin1(kept.bytes) : kept.text, kept.bytes, kept.name, true);
+  note = 'The source ' + kept.name + ' is back as it was left' + (kept.saved ? '. ' : ', with edits not saved to a file. ');
+  return true;
+}).then(() => {
+  restored = true;
+  ask();
 });
 
 // For scripts and tests; each answers from the start, the translator
@@ -238,7 +250,9 @@ window.varnoske = {
     sourceBytes = null;
     sourceName = PASTED_NAME;
     controls.example.value = '';
-    session.opened(bytesOf(text));
+    touched = true;
+    // Pasted, not opened: no file holds it, and edited it saves with CR LF.
+    session.startedNew(text.length === 0);
     changed();
     translateNow();
     sourceView.dispatch({

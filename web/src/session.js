@@ -31,6 +31,7 @@ let pending = 0;              // timer of a write waiting for a pause
 let writing = null;           // the write under way, a promise
 let again = false;            // another change came while a write was under way
 let database = null;          // the open IndexedDB connection, a promise; null: not opened yet
+let reading = null;           // the reading of the kept session, a promise; nothing is written while it goes on
 
 // The line end a file's bytes use first: CR LF, CR or LF; CR LF when it has none.
 function lineEndOf(bytes) {
@@ -173,6 +174,7 @@ function writeNow() {
   clearTimeout(pending);
   pending = 0;
   if (!describe) return Promise.resolve();
+  if (reading) return reading.then(writeNow);
   if (writing) {
     again = true;
     return writing;
@@ -210,10 +212,22 @@ export function startKeeping(describeFile, tell) {
   });
 }
 
-// The session kept by an earlier visit: { name, bytes, text, lineEnd, saved }
-// of its current file (bytes: the file as opened, or null once edited); null
-// when nothing is kept.
-export async function restore() {
+// Reads the session kept by an earlier visit and gives take() its current
+// file, { name, bytes, text, lineEnd, saved } (bytes: the file as opened, or
+// null once edited), or null when nothing is kept; take() tells whether the
+// page shows it. Nothing is written until then, so that what the page shows
+// before does not take the kept one's place. Settles once done.
+export function restore(take) {
+  reading = readKept().then((file) => {
+    if (take(file)) {
+      lineEnd = file.lineEnd || '\r\n';
+      saved = file.saved !== false;
+    }
+  }).finally(() => { reading = null; });
+  return reading;
+}
+
+async function readKept() {
   const found = [];
   try {
     const kept = await readDatabase();
@@ -225,10 +239,7 @@ export async function restore() {
   } catch (ignored) { /* none there either */ }
   if (found.length === 0) return null;
   found.sort((a, b) => (b.session.when || 0) - (a.session.when || 0));
-  const { file } = found[0];
-  lineEnd = file.lineEnd || '\r\n';
-  saved = file.saved !== false;
-  return file;
+  return found[0].file;
 }
 
 // A file opened (its bytes) or an example: a file holds it as it stands.
@@ -266,6 +277,7 @@ export const isSaved = () => saved;
 
 // For tests and scripts: writes the source now, and settles once it is written.
 export async function flush() {
+  if (reading) await reading;
   writeNow();
   while (writing) await writing;
 }
