@@ -1,5 +1,6 @@
 #include "engine/error_report.h"
 
+#include "decimal.h"
 #include "engine/source_line.h"
 #include "platform/console.h"
 
@@ -60,15 +61,8 @@ std::string_view CaretIndent(std::string_view line, int pos) {
 }
 
 std::string_view FaultNumber(int code) {
-  static char digits[12];  // the last number, written from the end
-  int at = int(sizeof digits);
-  unsigned value = code < 0 ? 0u - unsigned(code) : unsigned(code);
-  do {
-    digits[--at] = char('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  if (code < 0) digits[--at] = '-';
-  return std::string_view(digits + at, sizeof digits - std::size_t(at));
+  static char digits[kDecimalRoom];  // the last number
+  return DecimalText(code, digits);
 }
 
 }  // namespace varnoske

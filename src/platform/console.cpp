@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "decimal.h"
 #include "platform/fatal.h"
 #include "platform/system.h"
 
@@ -69,17 +70,8 @@ void Write(OutStream& stream, std::string_view text) {
 }
 
 void WriteInt(OutStream& stream, long long value) {
-  char digits[24];
-  int n = 0;
-  unsigned long long v = value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
-  do {
-    digits[n++] = char('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (value < 0) digits[n++] = '-';
-  char text[24];
-  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
-  Write(stream, std::string_view(text, std::size_t(n)));
+  char digits[kDecimalRoom];
+  Write(stream, DecimalText(value, digits));
 }
 
 // Reads the next block of standard input; false at its end.
