@@ -234,10 +234,7 @@ int CollectWord(const LineText& text, int s, std::uint64_t& key) {
   while (IsIdentCharFast(chars[p])) ++p;  // the sentinel behind the text stops the scan
   key = 0;
   if (std::size_t(p - s) > kLongestOperator) return p;
-  // PackedName of the upper-case word, put together as the characters are read.
-  std::uint64_t packed = std::uint64_t(p - s) << 56;
-  for (int i = s; i < p; ++i) packed |= std::uint64_t(static_cast<unsigned char>(UpCaseFast(chars[i]))) << (8 * (i - s));
-  key = packed;
+  key = PackedName(std::string_view(chars + s, std::size_t(p - s)), [](char c) { return UpCaseFast(c); });
   return p;
 }
 
