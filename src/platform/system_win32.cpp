@@ -145,26 +145,6 @@ volatile LONG interrupted = 0;
   for (;;) Sleep(INFINITE);
 }
 
-// Removes the guarded output when the name still leads to the file created:
-// the removal goes through a handle whose identity was checked first, so a
-// file put in its place meanwhile is never touched. The file goes when its
-// last handle closes, the output's own, closed here as well.
-void RemoveGuarded() {
-  if (InterlockedExchange(&armed, 0) == 0) return;
-  HANDLE handle = OpenToInspect(guardedPath, DELETE, false);
-  if (handle == INVALID_HANDLE_VALUE) return;  // gone or renamed meanwhile: nothing of ours is there
-  FileId id;
-  bool ours = IdOf(handle, id) && IsRegular(handle, id) && SameFile(id, guardedId);
-  FILE_DISPOSITION_INFO disposition = {};
-  disposition.DeleteFile = TRUE;
-  bool removed =
-      ours && SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
-  CloseHandle(handle);
-  if (!removed) return;
-  if (HANDLE output = InterlockedExchangePointer(&guardedHandle, nullptr)) CloseHandle(output);
-  SystemWrite(kStandardError, removedReport.data(), removedReport.size());
-}
-
 // Ctrl-C and Ctrl-Break remove the output, then end the process as the
 // system's own handler would have, with STATUS_CONTROL_C_EXIT, whatever the
 // program is doing. A closed console, a logoff or a shutdown remove it as
@@ -174,14 +154,14 @@ BOOL WINAPI EndByInterrupt(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       InterlockedExchange(&interrupted, 1);
-      RemoveGuarded();
+      RemoveIncompleteOutput();
       TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       InterlockedExchange(&interrupted, 1);
-      RemoveGuarded();
+      RemoveIncompleteOutput();
       return FALSE;
     default:
       return FALSE;
@@ -311,7 +291,25 @@ void GuardOutput(const std::string& path, int fd, std::string_view name) {
 
 void ReleaseOutput() { InterlockedExchange(&armed, 0); }
 
-void RemoveIncompleteOutput() { RemoveGuarded(); }
+// Removes the guarded output when the name still leads to the file created:
+// the removal goes through a handle whose identity was checked first, so a
+// file put in its place meanwhile is never touched. The file goes when its
+// last handle closes, the output's own, closed here as well.
+void RemoveIncompleteOutput() {
+  if (InterlockedExchange(&armed, 0) == 0) return;
+  HANDLE handle = OpenToInspect(guardedPath, DELETE, false);
+  if (handle == INVALID_HANDLE_VALUE) return;  // gone or renamed meanwhile: nothing of ours is there
+  FileId id;
+  bool ours = IdOf(handle, id) && IsRegular(handle, id) && SameFile(id, guardedId);
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = TRUE;
+  bool removed =
+      ours && SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+  CloseHandle(handle);
+  if (!removed) return;
+  if (HANDLE output = InterlockedExchangePointer(&guardedHandle, nullptr)) CloseHandle(output);
+  SystemWrite(kStandardError, removedReport.data(), removedReport.size());
+}
 
 void SystemExit(int code) {
   if (interrupted) AwaitTheEnd();  // the interrupt's own end comes instead

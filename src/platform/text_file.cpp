@@ -236,6 +236,4 @@ int CloseTextOutput(TextOutput& file) {
   return err;
 }
 
-void DiscardTextOutput() { RemoveIncompleteOutput(); }
-
 }  // namespace varnoske

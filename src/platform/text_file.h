@@ -94,7 +94,5 @@ inline void WriteLineEnd(TextOutput& file) {
 }
 // Writes out what is held and closes; 0 or the error number.
 int CloseTextOutput(TextOutput& file);
-// Removes an output whose close failed, and says so on standard error.
-void DiscardTextOutput();
 
 }  // namespace varnoske
