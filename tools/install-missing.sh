@@ -13,6 +13,8 @@
 #   web       emscripten, Chromium, Node.js and npm (the browser page)
 #   windows   MinGW-w64, Wine, GoogleTest's sources and groff's HTML
 #             output (the Windows program and its ZIP)
+#   format    clang-format (the layout of the C++ files)
+#   lint      Node.js and npm (ESLint over the page's modules)
 #   coverage  clang's profile runtime, llvm-profdata and llvm-cov of the
 #             same version (make coverage)
 #
@@ -27,7 +29,7 @@ if [ "${1:-}" = --check ]; then
   check_only=1
   shift
 fi
-all=(build docs package fuzz valgrind bench web windows)
+all=(build format lint docs package fuzz valgrind bench web windows)
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=("${all[@]}")
 known=("${all[@]}" coverage)
@@ -44,6 +46,13 @@ for group in "${groups[@]}"; do
       have g++ || need+=(g++)
       have clang++ || need+=(clang)
       [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+      ;;
+    format)
+      have clang-format || need+=(clang-format)
+      ;;
+    lint)
+      have node || need+=(nodejs)
+      have npm || need+=(npm)
       ;;
     docs)
       have groff || need+=(groff-base)

@@ -52,6 +52,7 @@ struct OperatorWord {
 // .SR., AND becomes .AND., H'FF becomes 16'FF). A closing text changed here
 // must still come out right after that second look; keep the rows it relies
 // on (SHR, AND) in the table.
+// clang-format off
 constexpr OperatorWord kOperatorWords[] = {
     // name   form                           closing text or new text
     {"HIGH",  OperatorForm::kParenthesised,  ") SHR 8"},
@@ -64,6 +65,7 @@ constexpr OperatorWord kOperatorWords[] = {
     {"XOR",   OperatorForm::kDotted,         ""},
     {"OR",    OperatorForm::kDotted,         ""},
 };
+// clang-format on
 
 constexpr NameIndex kOperatorIndex(kOperatorWords);
 

@@ -40,7 +40,7 @@ std::string MatchInDirectory(const std::string& dir, std::string_view component)
 }  // namespace
 
 std::string ResolveDosName(std::string_view name) {
-  std::string path = SystemPath(name);  // backslashes become slashes
+  std::string path = SystemPath(name);
   std::string resolved;  // the components taken so far, joined by slashes
   std::size_t pos = 0;
   if (!path.empty() && path[0] == '/') {

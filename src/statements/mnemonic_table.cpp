@@ -36,6 +36,7 @@ struct Mnemonic {
 
 using enum OperandField;
 
+// clang-format off
 constexpr Mnemonic kMnemonics[] = {
     // name     replacement            operand field   prefix
     {"ADD",     "",                    kSwappedPair},
@@ -77,6 +78,7 @@ constexpr Mnemonic kMnemonics[] = {
     {"ORG",     ".LOC",                kExpression},
     {"RES",     ".BLK.8",              kExpression},
 };
+// clang-format on
 
 constexpr NameIndex kMnemonicIndex(kMnemonics);
 
