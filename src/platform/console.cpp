@@ -25,12 +25,22 @@ struct OutStream {
   int used;                     // bytes held in buffer
 };
 
+// Console text is written out (ConsoleFlush) after the banner, at every
+// prompt, before the output file is closed, at the end and when the block is
+// full; on a terminal also at every line end and every progress star.
 OutStream console = {kStandardOutput, &ConsoleCapture, {}, 0};
 OutStream diagnostics = {kStandardError, &DiagnosticCapture, {}, 0};
 
 bool consoleWatched = false;  // standard output is a terminal: every line is written out at its end
 
-// How lines on standard error reach it.
+// How lines on standard error reach it. A person who watches them sees each
+// at its end. When standard error is the same file or pipe as standard
+// output (`> log 2>&1`), its lines go into the console's block in their
+// place, so every report stays next to its error line; when the system
+// cannot tell, the console is written out before each of them instead.
+// Otherwise they have a block of their own, written out when it is full and
+// wherever the console is flushed: before every prompt, before a fatal
+// report and at the end.
 enum class ErrorLines {
   kAtOnce,          // each at its end: a person watches (a terminal), or the streams are not known yet
   kInConsoleBlock,  // into the console's block, in their place: both streams are one file or pipe
