@@ -15,8 +15,9 @@
 #             output (the Windows program and its ZIP)
 #   coverage  clang's profile runtime, llvm-profdata and llvm-cov of the
 #             same version (make coverage)
+#   mutants   Python 3 (make mutants)
 #
-# No GROUP means all of them but coverage: what make test needs. With --check nothing is
+# No GROUP means all of them but coverage and mutants: what make test needs. With --check nothing is
 # installed: the missing packages are listed, and the exit status is 1 when
 # there are any. Without root and without sudo the script names the missing
 # packages and the command that installs them, and fails.
@@ -30,7 +31,7 @@ fi
 all=(build docs package fuzz valgrind bench web windows)
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=("${all[@]}")
-known=("${all[@]}" coverage)
+known=("${all[@]}" coverage mutants)
 
 need=()  # installed with what they recommend
 lean=()  # installed without it
@@ -99,6 +100,9 @@ for group in "${groups[@]}"; do
         { have "llvm-profdata-$version" || have llvm-profdata; } || need+=("llvm-$version")
         { have "llvm-cov-$version" || have llvm-cov; } || need+=("llvm-$version")
       fi
+      ;;
+    mutants)
+      have python3 || need+=(python3)
       ;;
     *)
       echo "install-missing: no group '$group' (groups: ${known[*]})" >&2
