@@ -57,7 +57,9 @@ std::vector<ReadLine> ReadAllLines(const std::string& path) {
   std::vector<ReadLine> lines;
   EXPECT_EQ(OpenTextInput(input, path), 0);
   LineText line;
+  const std::string poison(std::size_t(LineText::kMax), '?');
   while (!AtEndOfTextRead(input)) {
+    line.Assign(poison);  // a place the read leaves alone shows as '?', not as a character of a line before
     ReadTextLine(input, line);
     lines.push_back({std::string(line.View()), input.lineLength});
   }
