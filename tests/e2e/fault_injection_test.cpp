@@ -175,16 +175,20 @@ TEST(FaultInjection, AnInterruptRemovesTheOutput) {
 }
 
 // An interrupt after the output stopped being the run's own: moved away
-// under another name, or in a folder made read-only so that it cannot be
-// removed. Either way it stays, and no removal is told.
+// under another name, with another file put in its place, or in a folder
+// made read-only so that it cannot be removed. Every file stays, and no
+// removal is told.
 struct KeptOutputCase {
   const char* what;
   void (*change)(const TempDir& dir);  // done while the run waits for more source
   const char* kept;                    // the name the output is then found under
 };
 
+const std::string kAnotherFile = "another file under the output's name\r\n";
+
 void MoveTheOutputAway(const TempDir& dir) {
   ASSERT_EQ(rename(dir.File("B.OUT").c_str(), dir.File("C.OUT").c_str()), 0);
+  dir.Write("B.OUT", kAnotherFile);
 }
 void MakeTheFolderReadOnly(const TempDir& dir) { ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0); }
 
@@ -213,6 +217,9 @@ TEST(FaultInjection, AnInterruptLeavesAnOutputItCannotRemove) {
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(dir.Exists(c.kept));
+    if (c.change == MoveTheOutputAway) {
+      EXPECT_EQ(dir.Read("B.OUT"), kAnotherFile);
+    }
   }
 }
 
