@@ -109,6 +109,9 @@ TEST(Driver, FileNamesFromTheCommandLineAndThePrompts) {
       {"names that differ only in case: the first in byte order", {"abcd", "cd"}, "", "ABCD.inp",
        Confirmed("ABCD.INP", "CD.OUT") + Summary(1, 0), "Cd.out",
        Joined(LaterSpellings("ABCD", ".inp"), {"cD.out", "Cd.out"}), true},
+      {"a typed name spelt as a file is: that file, not the first in byte order", {}, "a\nout.txt\n", "a.INP",
+       kInputPrompt + kOutputPrompt + Confirmed("a.INP", "out.txt") + Summary(1, 0), "out.txt",
+       {"OUT.TXT", "Out.txt", "out.txt"}, true},
   };
   for (const NamingCase& c : cases) {
     SCOPED_TRACE(c.what);
