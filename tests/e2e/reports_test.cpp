@@ -245,11 +245,12 @@ TEST(Reports, AConsoleFilePastTheFileSizeLimitEndsTheRun) {
   EXPECT_FALSE(dir.Exists("B.OUT"));
 }
 
-// Into a file the console goes in blocks of 64 KiB: while a run waits for
-// more of its source (through a named pipe), the console file holds the
-// banner, written before any file was touched, and every full block of the
-// echo, nothing of the block being filled.
-TEST(Reports, TheConsoleGoesToAFileInBlocksOf64KiB) {
+// Into a file the console goes in blocks of 64 KiB, and so does the output:
+// while a run waits for more of its source (through a named pipe), the
+// console file holds the banner, written before any file was touched, and
+// every full block of the echo, nothing of the block being filled; the
+// output file every full block of the translation.
+TEST(Reports, TheConsoleAndTheOutputGoToFilesInBlocksOf64KiB) {
   if (WindowsProgram()) GTEST_SKIP() << "a named pipe is a POSIX fixture";
   const std::string line = "; a line of the source that the echo shows";
   const std::string source = Repeat(line + "\r\n", 2600);
@@ -278,10 +279,17 @@ TEST(Reports, TheConsoleGoesToAFileInBlocksOf64KiB) {
   std::string soFar = OutputSoFar(program);
   EXPECT_EQ(soFar.size(), kBanner.size() + (1u << 16));
   EXPECT_TRUE(soFar == kBanner + echo.substr(0, 1u << 16)) << "the console so far differs";
+  const std::string output = kHeader + source;  // comment lines stay as they are
+  ASSERT_GT(output.size(), 3u << 15);
+  ASSERT_LT(output.size(), 2u << 16);
+  std::string written = dir.Read("B.OUT");
+  EXPECT_EQ(written.size(), 1u << 16);
+  EXPECT_TRUE(written == output.substr(0, 1u << 16)) << "the output so far differs";
   close(writer);
   RunResult r = FinishProgram(program);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.out == kBanner + echo + Summary(2600, 0)) << "the console differs";
+  EXPECT_TRUE(dir.Read("B.OUT") == output) << "the output differs";
 }
 
 // With faults found before: their error lines, held meanwhile, come first.
