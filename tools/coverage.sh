@@ -62,8 +62,9 @@ fi
 grep -v 'mismatched data' "$build/report-warnings.txt" >&2 || true
 "$cov" show "${objects[@]}" -instr-profile="$build/coverage.profdata" -format=html \
   -output-dir="$build/html" -show-branches=count -show-line-counts-or-regions \
-  -project-title=varnoske -use-color=false "$PWD/src" 2>"$build/show-warnings.txt"
-grep -v 'mismatched data' "$build/show-warnings.txt" >&2 || true
+  -project-title=varnoske "$PWD/src" 2>"$build/show-warnings.txt"
+# (HTML output keeps its colour codes on standard error: dropped here.)
+sed 's/\x1b\[[0-9;]*m//g' "$build/show-warnings.txt" | grep -v -e 'mismatched data' -e '^$' >&2 || true
 echo "coverage: $(wc -l <"$build/profiles.txt") profiles merged; the report by line: $build/html/index.html"
 [ "$status" -eq 0 ] || echo "coverage: some tests failed (see above); the figures count the runs that happened" >&2
 exit "$status"
