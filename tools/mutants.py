@@ -48,7 +48,9 @@ SKIPPED_NAMES = {".git", "node_modules", "__pycache__"}
 
 def sync_tree(source, target):
     """Copies source to target where the bytes differ, keeping times, so that
-    the build folder there stays up to date for what did not change."""
+    the build folder there stays up to date for what did not change; a file
+    gone from source (moved or removed) goes from target too."""
+    present = set()
     for folder, dirs, files in os.walk(source):
         relative = os.path.relpath(folder, source)
         dirs[:] = sorted(d for d in dirs if d not in SKIPPED_NAMES
@@ -59,9 +61,15 @@ def sync_tree(source, target):
             dst = os.path.join(target, relative, name)
             if os.path.islink(src) or not os.path.isfile(src):
                 continue
+            present.add(os.path.normpath(os.path.join(relative, name)))
             if os.path.exists(dst) and same_bytes(src, dst):
                 continue
             shutil.copy2(src, dst)
+    for folder, _, files in os.walk(target):
+        for name in files:
+            relative = os.path.normpath(os.path.relpath(os.path.join(folder, name), target))
+            if relative not in present:
+                os.remove(os.path.join(folder, name))
 
 
 def same_bytes(one, other):
