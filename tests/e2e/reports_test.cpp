@@ -185,6 +185,24 @@ TEST(Reports, AFileOfItsOwnGetsEveryErrorLineInOrder) {
   EXPECT_TRUE(r.err == err) << "standard error differs: " << r.err.size() << " bytes, not " << err.size();
 }
 
+// Nobody watches a file: its error lines wait in their block while the run
+// waits for more of the source (through a named pipe), and all come at the end.
+TEST(Reports, AFileOfItsOwnHoldsItsErrorLinesInABlock) {
+  if (WindowsProgram()) GTEST_SKIP() << "a named pipe is a POSIX fixture";
+  TempDir dir;
+  StartedProgram program;
+  int writer = StartOnNamedPipe(dir.Path(), {"a", "b"}, RunSetup{}, "X 1\r\n\tLD\tA B\r\n", program);
+  ASSERT_GE(writer, 0);
+  for (int wait = 0; wait < 2000 && !dir.Exists("B.OUT"); ++wait) usleep(10000);
+  usleep(300000);  // the two lines read and translated meanwhile
+  EXPECT_TRUE(StillRunning(program));
+  EXPECT_EQ(dir.Read(".stderr"), "");
+  close(writer);
+  RunResult r = FinishProgram(program);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, ErrorLine("A.INP", 1, 46) + ErrorLine("A.INP", 2, 42));
+}
+
 // A fatal fault after faults were found: the error lines held so far come
 // out first, then the fatal report and the removal notice. The console is
 // written out before the report too, so each fault reported there has its
