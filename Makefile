@@ -6,7 +6,8 @@
 # builds, the sanitizer build, the fuzz smoke run, valgrind, the
 # manual page, the packages, the benchmark smoke run, the browser page's tests
 # and the Windows program under Wine. `make coverage` measures which lines and
-# branches the tests run. `make web` builds the browser page,
+# branches the tests run, `make mutants` which changes of the code they
+# catch. `make web` builds the browser page,
 # build-web/varnoske.html; `make windows` cross-compiles build-windows/varnoske.exe.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
@@ -20,7 +21,7 @@ EMSCRIPTEN_NODE_PATH ?= /usr/share/nodejs
 
 .PHONY: demo build tools test test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check \
 	web web-native web-test web-screenshot clean
-.PHONY: windows test-windows coverage format-check lint
+.PHONY: windows test-windows coverage mutants format-check lint
 
 # Only the program, optimised: no tests, no tools installed.
 demo:
@@ -79,6 +80,17 @@ fuzz-smoke:
 coverage:
 	$(INSTALL_MISSING) build coverage
 	bash tools/coverage.sh
+
+# The mutation report of src/ (tools/mutants.py): MUTANTS one-point changes
+# of the code, spread over its files by MUTANTS_SEED, each built in its own
+# copy of one build folder (build-mutants) and run against ctest; caught,
+# survived or not compiled, a table per file and every survivor with its
+# place. For looking, not a gate: not part of make test.
+MUTANTS ?= 30
+MUTANTS_SEED ?= 1
+mutants:
+	$(INSTALL_MISSING) build mutants
+	python3 tools/mutants.py --count $(MUTANTS) --seed $(MUTANTS_SEED)
 
 valgrind:
 	$(INSTALL_MISSING) build valgrind

@@ -250,5 +250,15 @@ TEST(Expression, GrowingTextsAreCutAtTheLimit) {
   EXPECT_TRUE(TextCut);
 }
 
+// A dotted operator at the very end of a full text: its first point pushes
+// the word's last letter out, and the place for its second point then lies
+// beyond the text, where nothing is inserted.
+TEST(Expression, AnOperatorPushedPastTheEndGetsNoSecondPoint) {
+  const std::string numbers = Repeat("1H+", 50);  // each 16'1, two longer: 250 characters
+  TextCut = false;
+  EXPECT_EQ(Translated(numbers + "A MOD"), Repeat("16'1+", 50) + "A .MO");
+  EXPECT_TRUE(TextCut);
+}
+
 }  // namespace
 }  // namespace varnoske

@@ -109,6 +109,9 @@ TEST(Driver, FileNamesFromTheCommandLineAndThePrompts) {
       {"names that differ only in case: the first in byte order", {"abcd", "cd"}, "", "ABCD.inp",
        Confirmed("ABCD.INP", "CD.OUT") + Summary(1, 0), "Cd.out",
        Joined(LaterSpellings("ABCD", ".inp"), {"cD.out", "Cd.out"}), true},
+      {"a typed name spelt as a file is: that file, not the first in byte order", {}, "a\nout.txt\n", "a.INP",
+       kInputPrompt + kOutputPrompt + Confirmed("a.INP", "out.txt") + Summary(1, 0), "out.txt",
+       {"OUT.TXT", "Out.txt", "out.txt"}, true},
   };
   for (const NamingCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -328,6 +331,7 @@ struct EndCase {
   std::string input;
   int exitCode;
   std::string console;  // after the banner
+  const char* source = "a.inp";  // the one file in the folder
 };
 
 // The error number of a path that leads through a file: the Windows C
@@ -346,17 +350,20 @@ TEST(Driver, RunsThatEndWithoutTranslating) {
       {"the output would replace the input", {"a", "a.inp"}, "\n", EEXIST,
        "Cannot create A.INP\n" + kOutputPrompt},
       {"an input path through a file", {"a.inp/y"}, "", NotAFolder(), "Cannot open A.INP/Y\n" + kInputPrompt},
+      // found as formed, then tried once more ignoring case: through the same file
+      {"an input path through a file named as formed", {"a.inp/y"}, "", NotAFolder(),
+       "Cannot open A.INP/Y\n" + kInputPrompt, "A.INP"},
       {"an output path through a file", {"a", "a.inp/b"}, "\n", NotAFolder(),
        "Cannot create A.INP/B\n" + kOutputPrompt},  // the point counts: no extension
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    dir.Write("a.inp", kSource);
+    dir.Write(c.source, kSource);
     RunResult r = RunProgram(dir.Path(), c.args, c.input);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.out, kBanner + c.console);
-    EXPECT_EQ(dir.Read("a.inp"), kSource);  // the input is never touched
+    EXPECT_EQ(dir.Read(c.source), kSource);  // the input is never touched
     EXPECT_FALSE(dir.Exists("B.OUT"));
   }
 }

@@ -174,6 +174,95 @@ TEST(FaultInjection, AnInterruptRemovesTheOutput) {
   }
 }
 
+// An interrupt after the output stopped being the run's own: moved away
+// under another name, with another file put in its place, or in a folder
+// made read-only so that it cannot be removed. Every file stays, and no
+// removal is told.
+struct KeptOutputCase {
+  const char* what;
+  void (*change)(const TempDir& dir);  // done while the run waits for more source
+  const char* kept;                    // the name the output is then found under
+};
+
+const std::string kAnotherFile = "another file under the output's name\r\n";
+
+void MoveTheOutputAway(const TempDir& dir) {
+  ASSERT_EQ(rename(dir.File("B.OUT").c_str(), dir.File("C.OUT").c_str()), 0);
+  dir.Write("B.OUT", kAnotherFile);
+}
+void MakeTheFolderReadOnly(const TempDir& dir) { ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0); }
+
+TEST(FaultInjection, AnInterruptLeavesAnOutputItCannotRemove) {
+  if (WindowsProgram()) GTEST_SKIP() << "a named pipe and SIGTERM are POSIX fixtures";
+  const KeptOutputCase cases[] = {
+      {"moved away", MoveTheOutputAway, "C.OUT"},
+      {"in a read-only folder", MakeTheFolderReadOnly, "B.OUT"},
+  };
+  for (const KeptOutputCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.change == MakeTheFolderReadOnly && geteuid() == 0) {
+      std::cout << "left out: " << c.what << " (the superuser removes files from a read-only folder)\n";
+      continue;
+    }
+    TempDir dir;
+    StartedProgram program;
+    int writer = StartWaitingForSource(dir, RunSetup{}, Repeat("\tNOP\r\n", 150), program);
+    ASSERT_GE(writer, 0);
+    c.change(dir);
+    kill(program.pid, SIGTERM);
+    RunResult r = FinishProgram(program);
+    close(writer);
+    chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(dir.Exists(c.kept));
+    if (c.change == MoveTheOutputAway) {
+      EXPECT_EQ(dir.Read("B.OUT"), kAnotherFile);
+    }
+  }
+}
+
+// A fault while the source is read (here the program's own memory, which
+// cannot be read from its start) ends the run with the system's report; the
+// output is removed, unless its name is a symbolic link: a link is never
+// removed, nor the file it leads to.
+struct ReadFaultCase {
+  const char* what;
+  void (*prepare)(const TempDir& dir);
+  std::string err;
+};
+
+void OutputIsALink(const TempDir& dir) { ASSERT_EQ(symlink("t", dir.File("B.OUT").c_str()), 0); }
+
+TEST(FaultInjection, AReadFaultOfTheInput) {
+  if (WindowsProgram()) GTEST_SKIP() << "/proc/self/mem is a Linux fixture";
+  if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem to read";
+  const std::string fault = "varnoske: I/O error 5 reading /PROC/SELF/./MEM: Input/output error\n";
+  const ReadFaultCase cases[] = {
+      {"a regular output", NoPreparation, fault + kRemoved},
+      {"an output name that is a symbolic link", OutputIsALink, fault},
+  };
+  for (const ReadFaultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.prepare(dir);
+    // The point in the name keeps .INP away; the name is upper-cased, then found ignoring case.
+    RunResult r = RunProgram(dir.Path(), {"/proc/self/./mem", "b"});
+    EXPECT_EQ(r.exitCode, EIO);
+    EXPECT_EQ(r.out, kBanner + "Input filename:  /PROC/SELF/./MEM\nOutput filename: B.OUT\n");
+    EXPECT_EQ(r.err, c.err);
+    if (c.prepare == OutputIsALink) {
+      char target[8] = {};
+      EXPECT_EQ(readlink(dir.File("B.OUT").c_str(), target, sizeof target - 1), 1);
+      EXPECT_STREQ(target, "t");
+      EXPECT_TRUE(dir.Exists("t"));
+    } else {
+      EXPECT_FALSE(dir.Exists("B.OUT"));
+    }
+  }
+}
+
 // An interrupt the caller chose to ignore (trap '' INT, nohup for SIGHUP)
 // stays ignored: it neither stops the run nor removes the output.
 TEST(FaultInjection, AnIgnoredInterruptStaysIgnored) {
@@ -201,27 +290,34 @@ TEST(FaultInjection, AnIgnoredInterruptStaysIgnored) {
   }
 }
 
-// With standard error closed (2>&-), the warnings and error lines have
-// nowhere to go; nothing else is lost: the output, the console and the exit
-// status are those of a run with standard error open.
-TEST(FaultInjection, AClosedStandardErrorLosesNothingElse) {
-  if (WindowsProgram()) GTEST_SKIP() << "a closed standard descriptor is a POSIX fixture";
+// With standard error closed (2>&-) or on a full disk (2>/dev/full), the
+// warnings and error lines have nowhere to go; nothing else is lost: the
+// output, the console and the exit status are those of a run with standard
+// error open. The error lines fill many blocks, each of which fails to be
+// written while the run goes on.
+TEST(FaultInjection, AStandardErrorThatFailsLosesNothingElse) {
+  if (WindowsProgram()) GTEST_SKIP() << "a closed standard descriptor and /dev/full are POSIX fixtures";
   TempDir dir;
   const std::string source = "\tLD\tA B\r\n;" + std::string(300, 'x') + "\r\nLOOP LD A,1\r\n\tORG\t" +
-                             Repeat("0FFH+", 49) + "\r\n\tNOP\r\n";
+                             Repeat("0FFH+", 49) + "\r\n\tNOP\r\n" + Repeat(" LD A B\r\n", 3000);
   dir.Write("A.INP", source);
   RunResult open = RunProgram(dir.Path(), {"a", "b"});
   ASSERT_EQ(open.exitCode, 0);
-  ASSERT_NE(open.err, "");  // two faults, a line too long, a line cut
+  ASSERT_GT(open.err.size(), 65536u);  // faults, a line too long, a line cut: more than a block
   const std::string output = dir.Read("B.OUT");
-  RunSetup setup;
-  setup.closeStderr = true;
-  RunResult closed = RunProgramWith(dir.Path(), {"a", "b"}, setup);
-  EXPECT_EQ(closed.exitCode, 0);
-  EXPECT_EQ(closed.signal, 0);
-  EXPECT_EQ(closed.out, open.out);
-  EXPECT_EQ(dir.Read("B.OUT"), output);
-  EXPECT_NE(closed.out.find("Source lines / errors: 5 / 2"), std::string::npos);
+  RunSetup closed;
+  closed.closeStderr = true;
+  RunSetup full;
+  full.errorsToFullDisk = true;
+  for (const RunSetup& setup : {closed, full}) {
+    SCOPED_TRACE(setup.closeStderr ? "closed" : "full disk");
+    RunResult r = RunProgramWith(dir.Path(), {"a", "b"}, setup);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_TRUE(r.out == open.out) << "the console differs";
+    EXPECT_TRUE(dir.Read("B.OUT") == output) << "the output differs";
+    EXPECT_NE(r.out.find("Source lines / errors: 3005 / 3002"), std::string::npos);
+  }
 }
 
 TEST(FaultInjection, AnUnreadableInput) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -184,6 +185,24 @@ TEST(Reports, AFileOfItsOwnGetsEveryErrorLineInOrder) {
   EXPECT_TRUE(r.err == err) << "standard error differs: " << r.err.size() << " bytes, not " << err.size();
 }
 
+// Nobody watches a file: its error lines wait in their block while the run
+// waits for more of the source (through a named pipe), and all come at the end.
+TEST(Reports, AFileOfItsOwnHoldsItsErrorLinesInABlock) {
+  if (WindowsProgram()) GTEST_SKIP() << "a named pipe is a POSIX fixture";
+  TempDir dir;
+  StartedProgram program;
+  int writer = StartOnNamedPipe(dir.Path(), {"a", "b"}, RunSetup{}, "X 1\r\n\tLD\tA B\r\n", program);
+  ASSERT_GE(writer, 0);
+  for (int wait = 0; wait < 2000 && !dir.Exists("B.OUT"); ++wait) usleep(10000);
+  usleep(300000);  // the two lines read and translated meanwhile
+  EXPECT_TRUE(StillRunning(program));
+  EXPECT_EQ(dir.Read(".stderr"), "");
+  close(writer);
+  RunResult r = FinishProgram(program);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, ErrorLine("A.INP", 1, 46) + ErrorLine("A.INP", 2, 42));
+}
+
 // A fatal fault after faults were found: the error lines held so far come
 // out first, then the fatal report and the removal notice. The console is
 // written out before the report too, so each fault reported there has its
@@ -242,6 +261,53 @@ TEST(Reports, AConsoleFilePastTheFileSizeLimitEndsTheRun) {
   EXPECT_EQ(r.err, "varnoske: I/O error 27 writing the console: File too large\n"
                    "varnoske: removed incomplete B.OUT\n");
   EXPECT_FALSE(dir.Exists("B.OUT"));
+}
+
+// Into a file the console goes in blocks of 64 KiB, and so does the output:
+// while a run waits for more of its source (through a named pipe), the
+// console file holds the banner, written before any file was touched, and
+// every full block of the echo, nothing of the block being filled; the
+// output file every full block of the translation.
+TEST(Reports, TheConsoleAndTheOutputGoToFilesInBlocksOf64KiB) {
+  if (WindowsProgram()) GTEST_SKIP() << "a named pipe is a POSIX fixture";
+  const std::string line = "; a line of the source that the echo shows";
+  const std::string source = Repeat(line + "\r\n", 2600);
+  const std::string echo = kConfirmed + Repeat(line + "\n", 2600);
+  ASSERT_GT(echo.size(), 3u << 15);  // past one and a half blocks: blocks of 32 KiB would show two
+  ASSERT_LT(echo.size(), 2u << 16);
+  TempDir dir;
+  StartedProgram program;
+  int writer = StartOnNamedPipe(dir.Path(), {"a", "b", "/d"}, RunSetup{}, source, program);
+  ASSERT_GE(writer, 0);
+  // Once the pipe is empty the program has read all of the source; the
+  // console file then stops growing.
+  int unread = 1;
+  for (int wait = 0; wait < 2000 && unread > 0; ++wait) {
+    if (ioctl(writer, FIONREAD, &unread) != 0) unread = 0;
+    if (unread > 0) usleep(10000);
+  }
+  std::size_t shown = 0;
+  for (int steady = 0, wait = 0; steady < 10 && wait < 200; ++wait) {
+    usleep(100000);
+    std::size_t now = OutputSoFar(program).size();
+    steady = now == shown ? steady + 1 : 0;
+    shown = now;
+  }
+  EXPECT_TRUE(StillRunning(program));
+  std::string soFar = OutputSoFar(program);
+  EXPECT_EQ(soFar.size(), kBanner.size() + (1u << 16));
+  EXPECT_TRUE(soFar == kBanner + echo.substr(0, 1u << 16)) << "the console so far differs";
+  const std::string output = kHeader + source;  // comment lines stay as they are
+  ASSERT_GT(output.size(), 3u << 15);
+  ASSERT_LT(output.size(), 2u << 16);
+  std::string written = dir.Read("B.OUT");
+  EXPECT_EQ(written.size(), 1u << 16);
+  EXPECT_TRUE(written == output.substr(0, 1u << 16)) << "the output so far differs";
+  close(writer);
+  RunResult r = FinishProgram(program);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out == kBanner + echo + Summary(2600, 0)) << "the console differs";
+  EXPECT_TRUE(dir.Read("B.OUT") == output) << "the output differs";
 }
 
 // With faults found before: their error lines, held meanwhile, come first.

@@ -215,6 +215,7 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
   int terminal = -1;  // the master side of a terminal standard error
   int err = setup.closeStderr        ? -1
             : setup.errorsToOutput   ? dup(out)
+            : setup.errorsToFullDisk ? OpenStandardOutput(StandardOutput::kFullDisk, "", terminal)
             : setup.errorsToTerminal ? OpenStandardOutput(StandardOutput::kTerminal, "", terminal)
                                      : open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> words = CommandLine(args);

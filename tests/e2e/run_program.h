@@ -55,6 +55,7 @@ struct RunSetup {
   bool errorsToOutput = false;                    // standard error goes where standard output goes (2>&1)
   bool errorsToTerminal = false;                  // standard error is a pseudo-terminal, read with ReadShownUntil
   bool closeStderr = false;                       // descriptor 2 closed (2>&-)
+  bool errorsToFullDisk = false;                  // standard error is /dev/full (2>/dev/full): every write fails
   int ignoredSignal = 0;                          // a signal the caller ignores (trap '' INT, nohup); 0: none
   bool holdInput = false;                         // standard input a pipe the tests hold open (WriteInput)
 };

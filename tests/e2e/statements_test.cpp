@@ -157,6 +157,11 @@ TEST(Statements, OperandRewriting) {
       Sound("DEC MBR", "DEC M"),
       Sound("INC @HL", "INC {HL}"),
       Sound("CLR CF,1", "CLR C:#1"),
+      // a number as a plain memory operand is translated like any expression
+      Sound("LD A,0FH", "MOVE 16'F,A"),
+      Sound("ST A,1AH", "MOVE A,16'1A"),
+      Sound("INC 0FH", "INC 16'F"),
+      Sound("CLR 3FH,1", "CLR 16'3F:#1"),
       Sound("SET @HL , 2 ; x", "SET {HL}:#2 ; x"),
       Sound("CLR CF  ; carry", "CLR C; carry"),
       Sound("TESTP CF", "MOVE C,G"),
@@ -187,6 +192,7 @@ TEST(Statements, DataLists) {
       Sound("DATA", ".DATA.8"),
       {"DATA ''", {"\t.ASCII\t\"\""}, ""},
       {"DATA 'abc", {abc}, ""},
+      Sound("DATA 1,'", ".DATA.8 1,\""),  // a quote just before the line end
       {"DATA 'a;b',1", {"\t.ASCII\t\"a;b\"", "\t.8\t1"}, ""},
       {"DATA 'say \"hi\"'", {"\t.ASCII\t\"say \"\"hi\"\"\""}, ""},
       Sound("DATA 'x','y'", ".DATA.8 \"x\",\"y\""),  // closed one-character literals are values
