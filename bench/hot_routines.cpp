@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/error_report.h"
+#include "line/error_report.h"
 #include "engine/loop.h"
-#include "engine/scanner.h"
+#include "line/scanner.h"
 #include "engine/statement_head.h"
 #include "expressions/expression.h"
 #include "platform/console.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/error_report.h"
+#include "line/error_report.h"
 #include "engine/loop.h"
 #include "platform/console.h"
 #include "platform/text_file.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console_text.h"
-#include "engine/error_report.h"
+#include "line/error_report.h"
 #include "platform/console.h"
 
 namespace varnoske {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "engine/error_report.h"
+#include "line/error_report.h"
 #include "engine/loop.h"
-#include "engine/scanner.h"
+#include "line/scanner.h"
 #include "engine/statement_head.h"
 #include "platform/console.h"
 

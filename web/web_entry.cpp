@@ -14,7 +14,7 @@
 
 #include "driver/main_program.h"
 #include "driver/set_up_files.h"
-#include "engine/error_report.h"
+#include "line/error_report.h"
 #include "engine/loop.h"
 #include "engine/statement_head.h"
 #include "expressions/expression.h"

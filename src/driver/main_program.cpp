@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "driver/set_up_files.h"
-#include "engine/error_report.h"
+#include "line/error_report.h"
 #include "engine/loop.h"
 #include "platform/console.h"
 #include "platform/text_file.h"

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "engine/error_report.h"
-#include "engine/scanner.h"
+#include "line/error_report.h"
+#include "line/scanner.h"
 #include "engine/statement_head.h"
 #include "platform/console.h"
 

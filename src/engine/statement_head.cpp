@@ -1,6 +1,6 @@
 #include "engine/statement_head.h"
 
-#include "engine/scanner.h"
+#include "line/scanner.h"
 #include "expressions/expression.h"
 // The one call up the layers: every statement that is not EQU or SET goes
 // on to the mnemonic table, which itself builds on the scanner.

@@ -1,7 +1,7 @@
 #include "statements/data_list.h"
 
 #include "engine/loop.h"
-#include "engine/scanner.h"
+#include "line/scanner.h"
 #include "expressions/expression.h"
 
 namespace varnoske {

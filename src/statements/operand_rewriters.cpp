@@ -1,6 +1,6 @@
 #include "statements/operand_rewriters.h"
 
-#include "engine/scanner.h"
+#include "line/scanner.h"
 #include "expressions/expression.h"
 #include "statements/operand_name.h"
 

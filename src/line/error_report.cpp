@@ -1,6 +1,6 @@
-#include "engine/error_report.h"
+#include "line/error_report.h"
 
-#include "engine/source_line.h"
+#include "line/source_line.h"
 #include "platform/console.h"
 
 namespace varnoske {

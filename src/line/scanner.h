@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "characters.h"
-#include "engine/source_line.h"
+#include "line/source_line.h"
 #include "short_string.h"
 
 namespace varnoske {
