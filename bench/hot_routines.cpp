@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "line/error_report.h"
 #include "engine/loop.h"
-#include "line/scanner.h"
 #include "engine/statement_head.h"
 #include "expressions/expression.h"
+#include "line/error_report.h"
+#include "line/scanner.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 #include "source_generator.h"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "line/error_report.h"
 #include "engine/loop.h"
+#include "line/error_report.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 #include "source_lines.h"

@@ -14,10 +14,10 @@
 
 #include "driver/main_program.h"
 #include "driver/set_up_files.h"
-#include "line/error_report.h"
 #include "engine/loop.h"
 #include "engine/statement_head.h"
 #include "expressions/expression.h"
+#include "line/error_report.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 #include "short_string.h"

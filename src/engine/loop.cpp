@@ -2,19 +2,13 @@
 
 #include <string_view>
 
+#include "engine/statement_head.h"
 #include "line/error_report.h"
 #include "line/scanner.h"
-#include "engine/statement_head.h"
 #include "platform/console.h"
 
 namespace varnoske {
 
-TextInput InFile;
-TextOutput OutFile;
-bool EchoLines = false;
-long long LineCount = 0;
-int ProgressCount = 0;
-bool CopyLine = true;
 void (*FaultListener)(long long line, int column, int code) = nullptr;
 void (*LineListener)(long long line, long long firstOutputLine, long long outputLines) = nullptr;
 

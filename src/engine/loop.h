@@ -1,21 +1,13 @@
-// The line-by-line translation loop and the state of one run: its two files,
-// the echo setting and the counters. The driver opens the files and sets
-// the echo; everything else here is the loop's.
+// The line-by-line translation loop over the run's state (line/run_state.h).
 #pragma once
 
-#include "platform/text_file.h"
+#include "line/run_state.h"
 
 namespace varnoske {
 
-extern TextInput InFile;    // the TLCS-42 source, open for reading during the translation
-extern TextOutput OutFile;  // the CALM output, created before the translation
-extern bool EchoLines;      // /D: every source line is echoed, no progress stars
-extern long long LineCount; // lines read so far, every line counted; never wraps
-extern int ProgressCount;   // lines read since the last progress star, 0..99 between lines
-extern bool CopyLine;       // the loop writes the translated line; cleared when a DATA list wrote it
-
-// A fresh run: counters at zero, flags as at the start, echo off. The files
-// are left as they are.
+// A fresh run: counters at zero, flags as at the start, echo off. Sets
+// EchoLines, LineCount, ProgressCount, CopyLine, ErrorPos, ErrorCount,
+// ConsoleAtLineStart and StopAtBlank; the files are left as they are.
 void ResetRun();
 
 // Told of every fault that ReportError counts, once its line is translated:
@@ -30,7 +22,13 @@ extern void (*FaultListener)(long long line, int column, int code);
 // nobody listens. The browser page pairs the lines of its two panes with it.
 extern void (*LineListener)(long long line, long long firstOutputLine, long long outputLines);
 
-// Writes the header line, then translates InFile line by line into OutFile.
+// Writes the header line, then translates InFile line by line into OutFile:
+// reads each line into SourceLine, counts it (LineCount, ProgressCount),
+// echoes it or shows a star on the console, translates it (see
+// TranslateStatement) and writes it with its marker lines; warnings and
+// error lines go to standard error, and the listeners are told. Leaves the
+// last line's state behind (SourceLine, Cursor, the error record, the
+// scanner's state); TextCut is lowered after each line.
 void TranslateSource();
 
 }  // namespace varnoske
