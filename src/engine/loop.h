@@ -1,6 +1,7 @@
 // The line-by-line translation loop over the run's state (line/run_state.h).
 #pragma once
 
+#include "line/fault_table.h"
 #include "line/run_state.h"
 
 namespace varnoske {
@@ -15,6 +16,12 @@ void ResetRun();
 // it stood then) and the code. Null: nobody listens. The browser page lists
 // the faults with it.
 extern void (*FaultListener)(long long line, int column, int code);
+
+// Told of every warning as standard error gets it: the number of the line,
+// the kind and, for a line too long as read, how many characters were
+// dropped (0 for the other kind). WriteWarningWords gives its words. Null:
+// nobody listens. The browser page lists the warnings with it.
+extern void (*WarningListener)(long long line, WarningKind kind, long long dropped);
 
 // Told of every source line once it is translated: its number, the number
 // of the first output line it gave (the header line is line 1) and how many

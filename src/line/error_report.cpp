@@ -11,19 +11,6 @@ int ErrorCode = 0;
 long long ErrorCount = 0;
 bool ConsoleAtLineStart = true;
 
-std::string_view FaultMeaning(int code) {
-  switch (code) {  // ORDER FAULTS
-    case kQuoteAtLineEnd:
-      return "quote at the end of an END, CSEG or DSEG statement";
-    case kMissingComma:
-      return "comma missing between the two operands";
-    case kLeftOver:
-      return "text left over after the statement";
-    default:
-      return {};
-  }
-}
-
 namespace {
 
 char indent[LineText::kMax + 1];  // the last caret indent, one character per position before the caret

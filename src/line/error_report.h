@@ -5,21 +5,10 @@
 
 #include <string_view>
 
+#include "line/fault_table.h"
 #include "short_string.h"
 
 namespace varnoske {
-
-// The faults the translation finds; the numbers are the ones reported.
-// ORDER FAULTS: FaultMeaning says what each means, in the same order.
-enum FaultCode : int {
-  kQuoteAtLineEnd = 2,  // END, CSEG or DSEG: a quote stands last before the line end
-  kMissingComma = 42,   // the comma between the two operands of a pair is missing
-  kLeftOver = 46,       // text left over after the statement
-};
-
-// What a fault code means, in the words of the error line on standard error
-// and of the browser page's fault list; empty for a number that is no fault.
-std::string_view FaultMeaning(int code);
 
 extern LineText ErrorLine;       // the line as it stood at its first fault, without the sentinel
 extern int ErrorPos;             // Cursor at the line's first fault; 0: no fault so far
