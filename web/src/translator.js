@@ -27,7 +27,8 @@ const WARNING_KINDS = { 1: 'long-line', 2: 'cut-line' };
 // The faults of the last run, { line, column, code } each, in order.
 function faultsOf(count) {
   const numbers = new Int32Array(engine.HEAPU8.buffer, engine._vk_faults(), count * 3);
-  return Array.from({ length: count }, (_, i) => ({ line: numbers[3 * i], column: numbers[3 * i + 1], code: numbers[3 * i + 2] }));
+  return Array.from({ length: count },
+    (_, i) => ({ line: numbers[3 * i], column: numbers[3 * i + 1], code: numbers[3 * i + 2] }));
 }
 
 // The warnings of the last run, { line, kind, text } each, in order: text
