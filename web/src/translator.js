@@ -25,7 +25,7 @@ const lastText = () => latin1(copyBytes(engine._vk_text(), engine._vk_text_size(
 const WARNING_KINDS = { 1: 'long-line', 2: 'cut-line' };
 
 // The faults of the last run, { line, column, code } each, in order.
-function faultsOf(count) {
+function readFaults(count) {
   const numbers = new Int32Array(engine.HEAPU8.buffer, engine._vk_faults(), count * 3);
   return Array.from({ length: count },
     (_, i) => ({ line: numbers[3 * i], column: numbers[3 * i + 1], code: numbers[3 * i + 2] }));
@@ -33,7 +33,7 @@ function faultsOf(count) {
 
 // The warnings of the last run, { line, kind, text } each, in order: text
 // in the program's words, as standard error gives them behind "warning: ".
-function warningsOf() {
+function readWarnings() {
   const count = engine._vk_warning_count();
   const warnings = [];
   for (let i = 0; i < count; ++i) {
@@ -60,9 +60,9 @@ export function translate(bytes, name, echo) {
     outputName: latin1(copyBytes(engine._vk_output_name(), engine._vk_output_name_size())),
     inputName,
     console: latin1(copyBytes(engine._vk_console(), engine._vk_console_size())),
-    faults: faultsOf(faultCount),
+    faults: readFaults(faultCount),
     map: new Int32Array(engine.HEAPU8.buffer, engine._vk_lines(), lineCount * 2).slice(), // first, count
-    warnings: warningsOf(),
+    warnings: readWarnings(),
     lineCount,
     errorCount: engine._vk_error_count(),
   };
