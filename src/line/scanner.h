@@ -11,7 +11,7 @@
 
 namespace varnoske {
 
-extern char CurrentChar;             // character last looked at by SkipBlanks, AtStatementEnd or ReadIdent
+extern char CurrentChar;             // last looked at by SkipBlanks, AtStatementEnd, ReadIdent or ReadOperand
 extern ShortString<32> Ident;        // identifier last read by ReadIdent, upper case, first 32 characters
 extern int IdentStart;               // Cursor where ReadIdent started
 extern int IdentEnd;                 // Cursor where ReadIdent stopped: just behind the identifier
