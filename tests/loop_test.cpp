@@ -103,7 +103,8 @@ std::string Repeat(const std::string& text, int count) {
 }
 
 std::string CutWarning(int line) {
-  return "MEMORY.INP:" + std::to_string(line) + ": warning: translated line longer than 254 characters; its end was dropped\n";
+  return "MEMORY.INP:" + std::to_string(line) +
+         ": warning: translated line longer than 254 characters; its end was dropped\n";
 }
 
 // A line whose translation grows past the line's 254 characters, or an
@@ -195,7 +196,8 @@ TEST_F(LoopTest, TheWarningsAreToldAsData) {
   Translate("\tNOP\r\n" + l254 + "yz\r\n\tORG\t" + std::string(225, 'A') + "+1FH+1FH+1FH+1FH+1FH\r\n" + l254 +
             "y\r\n");
   std::vector<std::tuple<long long, WarningKind, long long>> heard;  // line, kind, dropped
-  for (const MemoryRun::Warning& warning : run.warnings) heard.emplace_back(warning.line, warning.kind, warning.dropped);
+  for (const MemoryRun::Warning& warning : run.warnings)
+    heard.emplace_back(warning.line, warning.kind, warning.dropped);
   const std::vector<std::tuple<long long, WarningKind, long long>> expected = {
       {2, WarningKind::kLongLine, 2}, {3, WarningKind::kCutLine, 0}, {4, WarningKind::kLongLine, 1}};
   EXPECT_EQ(heard, expected);
