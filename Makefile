@@ -2,12 +2,12 @@
 # (build-demo, no tests) and runs it on the bundled example; `make test` first
 # installs the Debian packages its checks need and the machine lacks
 # (tools/install-missing.sh), then builds and runs every test and check: the
-# layout of the C++ files and ESLint over the page's modules, g++ and clang
-# builds, the sanitizer build, the fuzz smoke run, valgrind, the
-# manual page, the packages, the benchmark smoke run, the browser page's tests
-# and the Windows program under Wine. `make coverage` measures which lines and
-# branches the tests run, `make mutants` which changes of the code they
-# catch. `make web` builds the browser page,
+# layers of the includes, the layout of the C++ files and ESLint over the
+# page's modules, g++ and clang builds, the sanitizer build, the fuzz smoke
+# run, valgrind, the manual page, the packages, the benchmark smoke run, the
+# browser page's tests and the Windows program under Wine. `make coverage`
+# measures which lines and branches the tests run, `make mutants` which
+# changes of the code they catch. `make web` builds the browser page,
 # build-web/varnoske.html; `make windows` cross-compiles build-windows/varnoske.exe.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
@@ -15,11 +15,11 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # before Ninja was installed still configures.
 generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR))
 INSTALL_MISSING := bash tools/install-missing.sh
-CHECKS := format-check lint test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke web-test test-windows
+CHECKS := layers-check format-check lint test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke web-test test-windows
 # Debian's emscripten finds its JavaScript parts through NODE_PATH.
 EMSCRIPTEN_NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: demo build tools test test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check \
+.PHONY: demo build tools test layers-check test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check \
 	web web-native web-test web-screenshot clean
 .PHONY: windows test-windows coverage mutants format-check lint
 
@@ -42,6 +42,10 @@ tools:
 # The checks run in a make of their own, which sees the tools just installed.
 test: tools
 	$(MAKE) --no-print-directory $(CHECKS)
+
+# Every include of src/ points down the layers of the core (tools/check-layers.sh).
+layers-check:
+	bash tools/check-layers.sh
 
 test-gcc:
 	$(INSTALL_MISSING) build

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/scanner.h"
+#include "line/scanner.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 

@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "driver/set_up_files.h"
-#include "engine/error_report.h"
 #include "engine/loop.h"
+#include "line/run_state.h"
+#include "line/error_report.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "platform/text_file.h"

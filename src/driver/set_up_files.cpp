@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/loop.h"
+#include "line/run_state.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
 

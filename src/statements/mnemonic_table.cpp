@@ -1,6 +1,6 @@
 #include "statements/mnemonic_table.h"
 
-#include "engine/scanner.h"
+#include "line/scanner.h"
 #include "name_index.h"
 #include "statements/data_list.h"
 #include "statements/operand_rewriters.h"

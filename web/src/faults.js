@@ -6,19 +6,15 @@
 import { setDiagnostics } from '@codemirror/lint';
 import { meaningOf } from './translator.js';
 
-// A fault code's meaning at more length than the program's words.
-const MEANINGS = {
-  2: 'in the rest of an END, CSEG or DSEG statement a quote stands last before the line end',
-  42: 'the comma between the two operands of LD, LDH, LDL, ADD, ADDC, AND, OR, XOR, SUBRC, IN, OUT, ST or MOV is missing',
-  46: 'text left over after the statement (an operand after an unknown name, a label without its colon, a blank inside an operand, a third operand, ...)',
-};
-
-export const describeFault = (line, code) => 'Line ' + line + ': error ' + code + ' \u2014 ' + meaningOf(code);
+// A fault ({ line, column, code }) or a warning ({ line, kind, text }) in
+// one line, as the diagnostics and the gutters' marks give it.
+export const describeFault = (row) => row.code !== undefined
+  ? 'Line ' + row.line + ': error ' + row.code + ' \u2014 ' + meaningOf(row.code)
+  : 'Line ' + row.line + ': warning: ' + row.text;
 
 // The rows: a fault each, then, after the faults of its line, a row for each warning.
 function rowsOf(faults, warnings) {
-  const rows = [];
-  for (let i = 0; i < faults.length; i += 3) rows.push({ line: faults[i], code: faults[i + 2] });
+  const rows = faults.slice();
   for (const warning of warnings) {
     let at = rows.length;
     while (at > 0 && rows[at - 1].line > warning.line) --at;
@@ -42,7 +38,7 @@ function faultRow(row) {
   if (row.code !== undefined) {
     kind.textContent = 'error ' + row.code;
     meaning.textContent = meaningOf(row.code);
-    button.title = (MEANINGS[row.code] ? MEANINGS[row.code] + '. ' : '') + 'Select line ' + row.line + ' in the source.';
+    button.title = meaningOf(row.code, true) + '. Select line ' + row.line + ' in the source.';
   } else {
     item.className = 'warning';
     kind.textContent = 'warning';
@@ -82,8 +78,8 @@ export function showDiagnostics(view, faults, warnings) {
     const line = doc.line(n);
     diagnostics.push({ from: line.from, to: line.to, severity, message, source: 'varnoske' });
   };
-  for (let i = 0; i < faults.length; i += 3) over(faults[i], 'error', describeFault(faults[i], faults[i + 2]));
-  for (const warning of warnings) over(warning.line, 'warning', 'Line ' + warning.line + ': warning: ' + warning.text);
+  for (const fault of faults) over(fault.line, 'error', describeFault(fault));
+  for (const warning of warnings) over(warning.line, 'warning', describeFault(warning));
   diagnostics.sort((a, b) => a.from - b.from);
   view.dispatch(setDiagnostics(view.state, diagnostics));
 }

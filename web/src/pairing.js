@@ -320,14 +320,14 @@ export function attach(sourceView, outputView) {
 }
 
 // After a translation: the new map, the output's line count, the faults
-// (line, column, code each), the warnings ({ line, text }) and how a fault
-// is described.
+// ({ line, column, code }), the warnings ({ line, kind, text }) and how one
+// of either is described.
 export function show(newMap, outputCount, faults, warnings, describeFault) {
   map = newMap;
   sourceOf = new Int32Array(outputCount + 2);
   for (let i = 0, n = sourceLineCount(); i < n; ++i) sourceOf.fill(i + 1, map[2 * i], map[2 * i] + map[2 * i + 1]);
   faultLines = [];
-  for (let i = 0; i < faults.length; i += 3) faultLines.push(faults[i]);
+  for (const fault of faults) faultLines.push(fault.line);
   const sourceRows = [];
   const outputRows = [];
   const both = (n, kind, title) => {
@@ -335,8 +335,8 @@ export function show(newMap, outputCount, faults, warnings, describeFault) {
     const [first, count] = outputLinesOf(n);
     for (let k = first; k < first + count; ++k) outputRows.push([k, kind, title]);
   };
-  for (let i = 0; i < faults.length; i += 3) both(faults[i], 'fault', describeFault(faults[i], faults[i + 2]));
-  for (const warning of warnings) both(warning.line, 'warning', 'Line ' + warning.line + ': warning: ' + warning.text);
+  for (const fault of faults) both(fault.line, 'fault', describeFault(fault));
+  for (const warning of warnings) both(warning.line, 'warning', describeFault(warning));
   markLines(views.source, sourceRows);
   markLines(views.output, outputRows);
   lit.source = [-1, -1]; // repaint both, whatever is lit

@@ -1,7 +1,7 @@
-#include "engine/error_report.h"
+#include "line/error_report.h"
 
 #include "decimal.h"
-#include "engine/source_line.h"
+#include "line/source_line.h"
 #include "platform/console.h"
 
 namespace varnoske {
@@ -11,19 +11,6 @@ int ErrorPos = 0;
 int ErrorCode = 0;
 long long ErrorCount = 0;
 bool ConsoleAtLineStart = true;
-
-std::string_view FaultMeaning(int code) {
-  switch (code) {  // ORDER FAULTS
-    case kQuoteAtLineEnd:
-      return "quote at the end of an END, CSEG or DSEG statement";
-    case kMissingComma:
-      return "comma missing between the two operands";
-    case kLeftOver:
-      return "text left over after the statement";
-    default:
-      return {};
-  }
-}
 
 namespace {
 
