@@ -37,16 +37,16 @@ void QuietConsole() {
 // --- TranslateExpression -----------------------------------------------------
 
 const char* const kOperands[] = {
-    "COUNT",          // a plain name: scanned, nothing rewritten
-    "5",              // a decimal number
-    "0FFH",           // suffix number with a leading zero
-    "1010B",          // binary suffix
-    "H'1F",           // prefixed number
-    "'A'",            // character literal
-    "LAB+0FH",        // name and number
-    "HIGH(START)",    // parenthesised operator, closing text appended
+    "COUNT",        // a plain name: scanned, nothing rewritten
+    "5",            // a decimal number
+    "0FFH",         // suffix number with a leading zero
+    "1010B",        // binary suffix
+    "H'1F",         // prefixed number
+    "'A'",          // character literal
+    "LAB+0FH",      // name and number
+    "HIGH(START)",  // parenthesised operator, closing text appended
     "NOT MASK AND 0FH",
-    "*+2",            // location counter
+    "*+2",  // location counter
 };
 
 void BM_TranslateExpression(benchmark::State& state) {

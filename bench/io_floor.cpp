@@ -16,7 +16,7 @@
 
 namespace {
 
-varnoske::TextInput input;    // static: each holds a 64 KiB block
+varnoske::TextInput input;  // static: each holds a 64 KiB block
 varnoske::TextOutput output;
 
 }  // namespace

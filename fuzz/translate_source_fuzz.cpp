@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::string_view kHeader = "\t.PROC\tTLCS42";
 constexpr int kLinesPerStar = 100;
-constexpr std::size_t kLineRoom = 255;  // characters of a source line that are read
+constexpr std::size_t kLineRoom = 255;            // characters of a source line that are read
 constexpr std::string_view kName = "MEMORY.INP";  // the name lines on standard error give the source
 
 struct Run : MemoryRun {
@@ -57,8 +57,8 @@ std::string_view LoopConsole(const Run& run) {
   const std::size_t to = console.rfind(kSummary);
   Check(from != std::string_view::npos && to != std::string_view::npos && to >= from + kNames.size(),
         "the console shows the names before the translation and the summary after it");
-  Check(console.substr(to + 1) == "Source lines / errors: " + std::to_string(run.lineCount) + " / " +
-                                      std::to_string(run.errorCount) + "\n",
+  Check(console.substr(to + 1) ==
+            "Source lines / errors: " + std::to_string(run.lineCount) + " / " + std::to_string(run.errorCount) + "\n",
         "the summary line ends the console with the run's counts");
   return console.substr(from + kNames.size(), to - from - kNames.size());
 }

@@ -84,7 +84,7 @@ class NameIndex {
     return std::size_t((key * 0x9E3779B97F4A7C15u) >> (64 - std::countr_zero(kSlots)));
   }
 
-  const Row* rows_;                   // the table indexed
+  const Row* rows_;                 // the table indexed
   std::uint64_t key_[kSlots] = {};  // packed name of the row in each slot
   unsigned char row_[kSlots] = {};  // row number in each slot; kEmpty where none
 };

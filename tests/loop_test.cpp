@@ -54,6 +54,7 @@ TEST_F(LoopTest, LineEnds) {
   struct Case {
     std::string source, output;
     long long lines;
+    // clang-format off
   } cases[] = {
       {"; a\r\n\r\n; b\r\n", "; a\r\n\r\n; b\r\n", 3},
       {"; last line without end", "; last line without end\r\n", 1},
@@ -68,6 +69,7 @@ TEST_F(LoopTest, LineEnds) {
       {"\x1a", "", 0},
       {std::string("; \0\xff x", 6), std::string("; \0\xff x\r\n", 8), 1},
   };
+  // clang-format on
   // Each source once as it is and once with a Ctrl-Z and more bytes than a
   // line keeps behind it, which are never read: the reader takes another way
   // when the line and its end lie well inside what it holds.
@@ -115,10 +117,10 @@ TEST_F(LoopTest, ALineCutByItsTranslationIsWarnedOfOnce) {
   // "\tORG\t" and names and "+1FH" come out as "\t.LOC\t", the names and "+16'1F": n characters.
   auto orgOf = [](int n) { return "\tORG\t" + std::string(std::size_t(n - 12), 'A') + "+1FH"; };
   auto locOf = [](int n) { return "\t.LOC\t" + std::string(std::size_t(n - 12), 'A') + "+16'1F"; };
-  const std::string numbers = "1FH" + Repeat("+1FH", 60);      // 243 characters; 365 translated
+  const std::string numbers = "1FH" + Repeat("+1FH", 60);  // 243 characters; 365 translated
   const std::string grown = "16'1F" + Repeat("+16'1F", 60);
-  const std::string first = "#1FH" + Repeat("+1FH", 40);       // 164 characters; 246 translated
-  const std::string second = "#1FH" + Repeat("+1FH", 15);      // 64; 96 translated, 343 joined
+  const std::string first = "#1FH" + Repeat("+1FH", 40);   // 164 characters; 246 translated
+  const std::string second = "#1FH" + Repeat("+1FH", 15);  // 64; 96 translated, 343 joined
   const std::string longLine = "\tORG\t1FH ;" + std::string(300, 'c');
   struct Case {
     const char* what;
@@ -126,6 +128,7 @@ TEST_F(LoopTest, ALineCutByItsTranslationIsWarnedOfOnce) {
     std::string output;       // after the header
     std::string diagnostics;  // standard error
     bool echo;
+    // clang-format off
   } cases[] = {
       {"exactly 254 characters: no warning", orgOf(254) + "\r\n", locOf(254) + "\r\n", "", false},
       {"255: cut to 254, with the warning", orgOf(255) + "\r\n", locOf(255).substr(0, 254) + "\r\n",
@@ -148,6 +151,7 @@ TEST_F(LoopTest, ALineCutByItsTranslationIsWarnedOfOnce) {
        ("\tMOVE\tB,#16'1F" + Repeat("+16'1F", 60)).substr(0, 254) + "\r\n\t    \t" + std::string(245, ' ') + "^ 42\r\n",
        "MEMORY.INP:1: error: comma missing between the two operands (error 42)\n" + CutWarning(1), false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     diagnostics.clear();
@@ -193,8 +197,7 @@ TEST_F(LoopTest, TheFaultsAreToldEachCountedFaultOnce) {
 TEST_F(LoopTest, TheWarningsAreToldAsData) {
   const std::string l254 = ";" + std::string(253, 'x');
   // Line 3 holds 250 characters, and 261 once translated.
-  Translate("\tNOP\r\n" + l254 + "yz\r\n\tORG\t" + std::string(225, 'A') + "+1FH+1FH+1FH+1FH+1FH\r\n" + l254 +
-            "y\r\n");
+  Translate("\tNOP\r\n" + l254 + "yz\r\n\tORG\t" + std::string(225, 'A') + "+1FH+1FH+1FH+1FH+1FH\r\n" + l254 + "y\r\n");
   std::vector<std::tuple<long long, WarningKind, long long>> heard;  // line, kind, dropped
   for (const MemoryRun::Warning& warning : run.warnings)
     heard.emplace_back(warning.line, warning.kind, warning.dropped);
@@ -232,8 +235,8 @@ TEST_F(LoopTest, ARunInMemoryIsAWholeRunOfTheProgram) {
                                        c.input + "\nOutput filename: " + c.output +
                                        "\n MOVE A B\n        ^ 42\n\nSource lines / errors: 2 / 1\n"));
     EXPECT_EQ(run.output, kHeader + " MOVE B,A\r\n        ^ 42\r\n\tNOP\r\n");
-    EXPECT_EQ(run.diagnostics, ConsoleText(std::string(c.input) +
-                                           ":1: error: comma missing between the two operands (error 42)\n"));
+    EXPECT_EQ(run.diagnostics,
+              ConsoleText(std::string(c.input) + ":1: error: comma missing between the two operands (error 42)\n"));
     EXPECT_EQ(run.faults.size(), 1u);
     EXPECT_EQ(run.lines.size(), 2u);
     EXPECT_EQ(run.lineCount, 2);
@@ -255,6 +258,7 @@ TEST_F(LoopTest, EachSourceLineIsPairedWithItsOutputLines) {
     const char* what;
     std::string source;
     Heard heard;
+    // clang-format off
   } cases[] = {
       {"plain lines", "; a\r\n\tNOP\r\n\r\n", {{2, 1}, {3, 1}, {4, 1}}},
       {"a DATA list with a string: a line for each part", "\tNOP\r\nTAB:\tDATA\t1,'OK',2\r\n\tNOP\r\n",
@@ -264,6 +268,7 @@ TEST_F(LoopTest, EachSourceLineIsPairedWithItsOutputLines) {
        "\tDATA\t'AB' 3\r\n\tNOP\r\n", {{2, 3}, {5, 1}}},
       {"the last line without a line end", "\tNOP\r\n LD A B", {{2, 1}, {3, 2}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string output = Translate(c.source);

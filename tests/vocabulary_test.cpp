@@ -29,6 +29,7 @@ struct VocabularyCase {
 };
 
 TEST(Vocabulary, EveryListHandsOutItsRowsInOrder) {
+  // clang-format off
   const VocabularyCase cases[] = {
       {"mnemonics", ListMnemonics,
        {{"ADD", ""},          {"ADDC", ""},        {"AND", ""},       {"B", "JUMP,GS"},  {"BC", "JUMP,CS"},
@@ -63,6 +64,7 @@ TEST(Vocabulary, EveryListHandsOutItsRowsInOrder) {
         {"XOR", ".XOR."},
         {"OR", ".OR."}}},
   };
+  // clang-format on
   for (const VocabularyCase& c : cases) {
     SCOPED_TRACE(c.list);
     heard.clear();

@@ -24,9 +24,9 @@ namespace varnoske::web {
 
 namespace {
 
-std::string source;     // the bytes of the source, written by the page
-std::string givenName;  // the name as the page gave it
-MemoryRun run;          // what the last run gave
+std::string source;                  // the bytes of the source, written by the page
+std::string givenName;               // the name as the page gave it
+MemoryRun run;                       // what the last run gave
 std::vector<std::int32_t> faults;    // line, column, code: three numbers a fault of the last run
 std::vector<std::int32_t> warnings;  // line, kind: two numbers a warning of the last run
 std::vector<std::int32_t> lines;     // first output line, output lines: two numbers a source line

@@ -5,8 +5,8 @@
 
 #include "driver/set_up_files.h"
 #include "engine/loop.h"
-#include "line/run_state.h"
 #include "line/error_report.h"
+#include "line/run_state.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "platform/text_file.h"

@@ -31,15 +31,15 @@ struct MemoryRun {
     long long count;  // how many output lines it gave
   };
 
-  std::string inputName;          // the name given, formed as the command line forms it
-  std::string outputName;         // NAME.OUT, named after the input
-  std::string output;             // the output file's bytes
-  std::string console;            // the console's text
-  std::string diagnostics;        // what went to standard error
-  std::vector<Fault> faults;      // each fault counted, in order
-  std::vector<Warning> warnings;  // each warning, in order
-  std::vector<OutputLines> lines; // for each source line in order, its output lines
-  long long lineCount = 0;        // the summary's counts
+  std::string inputName;           // the name given, formed as the command line forms it
+  std::string outputName;          // NAME.OUT, named after the input
+  std::string output;              // the output file's bytes
+  std::string console;             // the console's text
+  std::string diagnostics;         // what went to standard error
+  std::vector<Fault> faults;       // each fault counted, in order
+  std::vector<Warning> warnings;   // each warning, in order
+  std::vector<OutputLines> lines;  // for each source line in order, its output lines
+  long long lineCount = 0;         // the summary's counts
   long long errorCount = 0;
 };
 

@@ -29,8 +29,8 @@ struct RadixLetter {
 };
 
 constexpr RadixLetter kRadixLetters[] = {
-    {'B', kBinary, "2'"}, {'O', kOctal, "8'"},  {'Q', kOctal, "8'"},
-    {'D', kDecimal, "10'"}, {'H', kHex, "16'"}, {'X', kHex, "16'"},
+    {'B', kBinary, "2'"},   {'O', kOctal, "8'"}, {'Q', kOctal, "8'"},
+    {'D', kDecimal, "10'"}, {'H', kHex, "16'"},  {'X', kHex, "16'"},
 };
 
 // How an operator word is rewritten.
@@ -97,9 +97,7 @@ int DigitValue(char c) {
 }
 
 bool IsHexDigit(char c) { return DigitValue(c) < kHex; }
-bool IsSuffixFollower(char c) {
-  return IsHexDigit(c) || c == 'H' || c == 'O' || c == 'Q' || c == 'X';
-}
+bool IsSuffixFollower(char c) { return IsHexDigit(c) || c == 'H' || c == 'O' || c == 'Q' || c == 'X'; }
 
 // The radix class a digit sets: the smallest base above 2 that holds it;
 // 0 and 1 leave the class as it is.
@@ -146,9 +144,7 @@ void DeleteText(LineText& text, int pos, int count) {
 
 // Puts a closing text in front of those appended before, so that the
 // operators nest as written.
-void InsertClosingText(LineText& text, std::string_view closing) {
-  text.Insert(OperandEnd, closing);
-}
+void InsertClosingText(LineText& text, std::string_view closing) { text.Insert(OperandEnd, closing); }
 
 // --- Numbers -------------------------------------------------------------
 
@@ -307,11 +303,11 @@ constexpr auto kTokenStarts = [] {
   } table{};
   for (int i = 0; i < 256; ++i) {
     const char c = char(i);
-    table.of[i] = IsDecimalDigit(c) ? kDigitStart
-                  : c == kQuote     ? kQuoteStart
+    table.of[i] = IsDecimalDigit(c)  ? kDigitStart
+                  : c == kQuote      ? kQuoteStart
                   : IsUpperLetter(c) ? kLetterStart
-                  : c == kAsterisk  ? kAsteriskStart
-                                    : kOtherStart;
+                  : c == kAsterisk   ? kAsteriskStart
+                                     : kOtherStart;
   }
   return table;
 }();

@@ -4,8 +4,7 @@
 
 namespace varnoske {
 
-void WriteWarningWords(WarningKind kind, long long dropped, void (*text)(std::string_view),
-                       void (*number)(long long)) {
+void WriteWarningWords(WarningKind kind, long long dropped, void (*text)(std::string_view), void (*number)(long long)) {
   switch (kind) {
     case WarningKind::kLongLine:
       text("line longer than ");

@@ -61,7 +61,6 @@ enum class WarningKind : int {
 // Writes the words of a warning through text and number, which take the
 // fixed words and the count of characters dropped (a long line's). Writes
 // nothing else; it allocates nothing.
-void WriteWarningWords(WarningKind kind, long long dropped, void (*text)(std::string_view),
-                       void (*number)(long long));
+void WriteWarningWords(WarningKind kind, long long dropped, void (*text)(std::string_view), void (*number)(long long));
 
 }  // namespace varnoske

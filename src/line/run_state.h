@@ -8,11 +8,11 @@
 
 namespace varnoske {
 
-extern TextInput InFile;    // the TLCS-42 source, open for reading during the translation
-extern TextOutput OutFile;  // the CALM output, created before the translation
-extern bool EchoLines;      // /D: every source line is echoed, no progress stars
-extern long long LineCount; // lines read so far, every line counted; never wraps
-extern int ProgressCount;   // lines read since the last progress star, 0..99 between lines
-extern bool CopyLine;       // the loop writes the translated line; cleared when a DATA list wrote it
+extern TextInput InFile;     // the TLCS-42 source, open for reading during the translation
+extern TextOutput OutFile;   // the CALM output, created before the translation
+extern bool EchoLines;       // /D: every source line is echoed, no progress stars
+extern long long LineCount;  // lines read so far, every line counted; never wraps
+extern int ProgressCount;    // lines read since the last progress star, 0..99 between lines
+extern bool CopyLine;        // the loop writes the translated line; cleared when a DATA list wrote it
 
 }  // namespace varnoske

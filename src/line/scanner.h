@@ -11,14 +11,14 @@
 
 namespace varnoske {
 
-extern char CurrentChar;             // last looked at by SkipBlanks, AtStatementEnd, ReadIdent or ReadOperand
-extern ShortString<32> Ident;        // identifier last read by ReadIdent, upper case, first 32 characters
-extern int IdentStart;               // Cursor where ReadIdent started
-extern int IdentEnd;                 // Cursor where ReadIdent stopped: just behind the identifier
-extern LineText OperandText;         // operand last read by ReadOperand, upper-cased outside literals
-extern LineText FirstOperand;        // first operand of a two-operand statement
-extern LineText SecondOperand;       // second operand of a two-operand statement
-extern bool StopAtBlank;             // an operand also ends at a blank or TAB while set
+extern char CurrentChar;        // last looked at by SkipBlanks, AtStatementEnd, ReadIdent or ReadOperand
+extern ShortString<32> Ident;   // identifier last read by ReadIdent, upper case, first 32 characters
+extern int IdentStart;          // Cursor where ReadIdent started
+extern int IdentEnd;            // Cursor where ReadIdent stopped: just behind the identifier
+extern LineText OperandText;    // operand last read by ReadOperand, upper-cased outside literals
+extern LineText FirstOperand;   // first operand of a two-operand statement
+extern LineText SecondOperand;  // second operand of a two-operand statement
+extern bool StopAtBlank;        // an operand also ends at a blank or TAB while set
 
 // What each routine changes besides its result is said at it; "the error
 // report" stands for what ReportError changes (the error record, the fault

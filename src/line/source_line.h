@@ -49,7 +49,8 @@ inline void ReplaceInLine(int pos, int count, std::string_view text) {
   // Nearly always the splice lies in front of the sentinel and the line
   // keeps its room: nothing to cut, and the sentinel stays last.
   if (pos >= 1 && count >= 0 && pos + count <= len && added <= LineText::kMax - len + count) {
-    if (added != count) MoveChars(SourceLine.chars + pos + added, SourceLine.chars + pos + count, len + 1 - pos - count);
+    if (added != count)
+      MoveChars(SourceLine.chars + pos + added, SourceLine.chars + pos + count, len + 1 - pos - count);
     MoveChars(SourceLine.chars + pos, text.data(), added);
     SourceLine.len = len - count + added;
   } else {

@@ -19,10 +19,10 @@ constexpr int kInputSize = 4096;
 
 // Text for one standard stream, held until it is written out.
 struct OutStream {
-  int fd;                       // the standard descriptor written to
-  std::string** capture;        // where the text goes instead, when set
-  char buffer[kBufferSize];     // text not yet written
-  int used;                     // bytes held in buffer
+  int fd;                    // the standard descriptor written to
+  std::string** capture;     // where the text goes instead, when set
+  char buffer[kBufferSize];  // text not yet written
+  int used;                  // bytes held in buffer
 };
 
 // Console text is written out (ConsoleFlush) after the banner, at every
@@ -49,10 +49,10 @@ enum class ErrorLines {
 };
 ErrorLines errorLines = ErrorLines::kAtOnce;
 
-char inBuffer[kInputSize];      // console input read ahead
-int inPos = 0;                  // next unread byte in inBuffer
-int inEnd = 0;                  // bytes held in inBuffer
-bool inExhausted = false;       // standard input has reached its end
+char inBuffer[kInputSize];  // console input read ahead
+int inPos = 0;              // next unread byte in inBuffer
+int inEnd = 0;              // bytes held in inBuffer
+bool inExhausted = false;   // standard input has reached its end
 
 // Writes everything held; returns 0 or the error number.
 int WriteHeld(OutStream& stream) {
@@ -110,15 +110,9 @@ void ConsoleStart() {
     errorLines = ErrorLines::kAtOnce;
   } else {
     switch (SystemSameStream(kStandardOutput, kStandardError)) {
-      case Sameness::kSame:
-        errorLines = ErrorLines::kInConsoleBlock;
-        break;
-      case Sameness::kMaybeSame:
-        errorLines = ErrorLines::kAfterConsole;
-        break;
-      case Sameness::kApart:
-        errorLines = ErrorLines::kInOwnBlock;
-        break;
+      case Sameness::kSame: errorLines = ErrorLines::kInConsoleBlock; break;
+      case Sameness::kMaybeSame: errorLines = ErrorLines::kAfterConsole; break;
+      case Sameness::kApart: errorLines = ErrorLines::kInOwnBlock; break;
     }
   }
 }
@@ -173,15 +167,12 @@ void DiagnosticWriteInt(long long value) { WriteInt(ErrorTextStream(), value); }
 void DiagnosticWriteLineEnd() {
   Write(ErrorTextStream(), SystemLineEnd());
   switch (errorLines) {
-    case ErrorLines::kAtOnce:
-      WriteHeld(diagnostics);
-      break;
+    case ErrorLines::kAtOnce: WriteHeld(diagnostics); break;
     case ErrorLines::kAfterConsole:
       ConsoleFlush();  // writes out the line too
       break;
     case ErrorLines::kInConsoleBlock:
-    case ErrorLines::kInOwnBlock:
-      break;
+    case ErrorLines::kInOwnBlock: break;
   }
 }
 

@@ -77,8 +77,7 @@ void SystemStart() {
     for (int other : kInterrupts) sigaddset(&action.sa_mask, other);  // one removal at a time
     struct sigaction before = {};
     // An interrupt the caller chose to ignore (nohup, a background job) stays ignored.
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
-      sigaction(signal, &action, nullptr);
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) sigaction(signal, &action, nullptr);
   }
 }
 

@@ -171,7 +171,7 @@ void ReadTextLine(TextInput& file, LineText& line) {
     file.pos += n;
     if (n == count) continue;
     if (from[n] == kCtrlZ) return;  // the Ctrl-Z stays: the input is at its end
-    ++file.pos;                      // over the CR or the LF
+    ++file.pos;                     // over the CR or the LF
     if (from[n] == kCr && HaveByte(file) && file.data[file.pos] == kLf) ++file.pos;
     return;
   }

@@ -10,17 +10,17 @@ namespace varnoske {
 namespace {
 
 enum class OperandField {
-  kNone,          // nothing is read: NOP, RET, HOLD
-  kExpression,    // RewriteExpressionOperand
-  kSingle,        // RewriteSingleOperand
-  kJumpTarget,    // RewriteJumpTarget with the row's prefix
-  kSwappedPair,   // RewriteSwappedPair
-  kPair,          // RewriteOperandPair
-  kBit,           // RewriteBitOperand
-  kTestp,         // RewriteTestpOperand
-  kRemainder,     // passed over unchanged with SkipRemainder
-  kDataList,      // TranslateDataList
-  kRadixName,     // the radix name of BASE
+  kNone,         // nothing is read: NOP, RET, HOLD
+  kExpression,   // RewriteExpressionOperand
+  kSingle,       // RewriteSingleOperand
+  kJumpTarget,   // RewriteJumpTarget with the row's prefix
+  kSwappedPair,  // RewriteSwappedPair
+  kPair,         // RewriteOperandPair
+  kBit,          // RewriteBitOperand
+  kTestp,        // RewriteTestpOperand
+  kRemainder,    // passed over unchanged with SkipRemainder
+  kDataList,     // TranslateDataList
+  kRadixName,    // the radix name of BASE
 };
 
 struct Mnemonic {
@@ -88,7 +88,10 @@ struct RadixName {
 };
 
 constexpr RadixName kRadixNames[] = {
-    {"BIN", "10'2"}, {"OCT", "10'8"}, {"DEC", "10'10"}, {"HEX", "10'16"},
+    {"BIN", "10'2"},
+    {"OCT", "10'8"},
+    {"DEC", "10'10"},
+    {"HEX", "10'16"},
 };
 
 static_assert(sizeof Ident.chars >= 1 + sizeof(std::uint64_t), "PackedChars may read eight characters of Ident");

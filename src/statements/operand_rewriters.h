@@ -9,9 +9,9 @@
 
 namespace varnoske {
 
-void RewriteExpressionOperand();                    // one expression: ORG, RES
-void RewriteSingleOperand();                        // one operand name: DEC, INC
-void RewriteJumpTarget(std::string_view prefix);    // prefix and an expression: jumps and calls
+void RewriteExpressionOperand();                  // one expression: ORG, RES
+void RewriteSingleOperand();                      // one operand name: DEC, INC
+void RewriteJumpTarget(std::string_view prefix);  // prefix and an expression: jumps and calls
 // a,b becomes b,a. Sets FirstOperand and SecondOperand; a missing comma is
 // error 42 (ReportError).
 void RewriteSwappedPair();
@@ -21,6 +21,6 @@ void RewriteOperandPair();
 // a,n becomes a:#n; a stays a. Sets FirstOperand, and SecondOperand when a
 // comma follows.
 void RewriteBitOperand();
-void RewriteTestpOperand();                         // whatever stands there becomes C,G
+void RewriteTestpOperand();  // whatever stands there becomes C,G
 
 }  // namespace varnoske

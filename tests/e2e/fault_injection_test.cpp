@@ -39,7 +39,7 @@ struct FileFaultCase {
   std::vector<std::string> args;
   std::string console;  // after the banner
   int exitCode;
-  std::string err;      // standard error
+  std::string err;  // standard error
 };
 
 void NoPreparation(const TempDir&) {}
@@ -47,6 +47,7 @@ void InputIsAFolder(const TempDir& dir) { ASSERT_EQ(mkdir(dir.File("C.INP").c_st
 void OutputOnAFullDisk(const TempDir& dir) { ASSERT_EQ(symlink("/dev/full", dir.File("B.OUT").c_str()), 0); }
 
 TEST(FaultInjection, FilesThatFail) {
+  // clang-format off
   const FileFaultCase cases[] = {
       {"an input that is a folder", InputIsAFolder, {"c", "b"},
        "Cannot open C.INP\n" + kInputPrompt, EISDIR, ""},
@@ -55,6 +56,7 @@ TEST(FaultInjection, FilesThatFail) {
       {"an output on a full disk, found at the close", OutputOnAFullDisk, {"a", "b"},
        kConfirmed + Summary(1, 0) + "Cannot close output\n", ENOSPC, ""},
   };
+  // clang-format on
   for (const FileFaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -86,9 +88,9 @@ const std::string kRemoved = "varnoske: removed incomplete B.OUT\n";
 
 struct IncompleteOutputCase {
   const char* what;
-  int lines;                  // lines of source
-  long long fileSizeLimit;    // for the program, its console files included
-  std::string console;        // after the banner: all of it, or its start when the run stopped
+  int lines;                // lines of source
+  long long fileSizeLimit;  // for the program, its console files included
+  std::string console;      // after the banner: all of it, or its start when the run stopped
   std::string err;
 };
 
@@ -359,12 +361,14 @@ void CheckRunsEndingAtAPrompt(const ExhaustedInputCase (&cases)[N]) {
 // cut there would open or replace another file than the one named.
 TEST(FaultInjection, ANulByteInATypedName) {
   const std::string nul(1, '\0');
+  // clang-format off
   const ExhaustedInputCase cases[] = {
       {"input name", {}, "A.INP" + nul + "X\n", kInputPrompt + "Cannot open A.INP" + nul + "X\n" + kInputPrompt,
        EINVAL},
       {"output name", {"a"}, "B.OUT" + nul + "X\n",
        kOutputPrompt + "Cannot create B.OUT" + nul + "X\n" + kOutputPrompt, EINVAL},
   };
+  // clang-format on
   CheckRunsEndingAtAPrompt(cases);
 }
 
@@ -386,6 +390,7 @@ TEST(FaultInjection, AConsoleThatFails) {
   const std::string brokenPipe = "varnoske: I/O error 32 writing the console: Broken pipe\n";
   const std::string fullDisk = "varnoske: I/O error 28 writing the console: No space left on device\n";
   const std::string badInput = "varnoske: I/O error 9 reading the console: Bad file descriptor\n";
+  // clang-format off
   const ConsoleFaultCase cases[] = {
       {"output closed, names given", {"a", "b"}, {"", false, StandardOutput::kClosed}, EBADF, badOutput},
       {"output closed, at the prompt", {}, {"a\nb\n", false, StandardOutput::kClosed}, EBADF, badOutput},
@@ -397,6 +402,7 @@ TEST(FaultInjection, AConsoleThatFails) {
       {"input closed, at the prompt", {}, {"", true, StandardOutput::kFile}, EBADF, badInput},
       {"input closed, at the second prompt", {"a"}, {"", true, StandardOutput::kFile}, EBADF, badInput},
   };
+  // clang-format on
   for (const ConsoleFaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     // A closed standard descriptor is a POSIX fixture: under Wine a file of
@@ -424,6 +430,7 @@ TEST(FaultInjection, ProgressStarsIntoABrokenPipe) {
 }
 
 TEST(FaultInjection, InputExhaustedAtAPrompt) {
+  // clang-format off
   const ExhaustedInputCase cases[] = {
       {"at the first prompt", {}, "", kInputPrompt, 0},
       {"at the second prompt", {}, "a\n", kInputPrompt + kOutputPrompt, 0},
@@ -431,6 +438,7 @@ TEST(FaultInjection, InputExhaustedAtAPrompt) {
        ENOENT},
       {"after a missing input", {"missing", "b"}, "", "Cannot open MISSING.INP\n" + kInputPrompt, ENOENT},
   };
+  // clang-format on
   CheckRunsEndingAtAPrompt(cases);
 }
 
@@ -448,8 +456,8 @@ RunResult Translate(const TempDir& dir, const std::string& source, std::vector<s
 }
 
 std::string LongLineWarning(long long line, long long dropped) {
-  return "A.INP:" + std::to_string(line) + ": warning: line longer than 254 characters; " +
-         std::to_string(dropped) + " characters dropped\n";
+  return "A.INP:" + std::to_string(line) + ": warning: line longer than 254 characters; " + std::to_string(dropped) +
+         " characters dropped\n";
 }
 
 struct LineEndCase {
@@ -565,13 +573,13 @@ TEST(FaultInjection, EveryByteInEveryPlaceOfAStatement) {
   for (std::size_t at = first.err.find(": error: "); at != std::string::npos; at = first.err.find(": error: ", at + 1))
     ++errorLines;
   EXPECT_EQ(std::count(first.err.begin(), first.err.end(), '\n'), std::ptrdiff_t(errorLines));
-  EXPECT_NE(first.out.find("Source lines / errors: " + std::to_string(lines) + " / " + std::to_string(errorLines) + "\n"),
-            std::string::npos);
+  EXPECT_NE(
+      first.out.find("Source lines / errors: " + std::to_string(lines) + " / " + std::to_string(errorLines) + "\n"),
+      std::string::npos);
   ASSERT_EQ(output.rfind(kHeader, 0), 0u);
   EXPECT_EQ(output.substr(output.size() - 2), "\r\n");
   std::size_t outputLines = 0;
-  for (std::size_t at = output.find("\r\n"); at != std::string::npos; at = output.find("\r\n", at + 2))
-    ++outputLines;
+  for (std::size_t at = output.find("\r\n"); at != std::string::npos; at = output.find("\r\n", at + 2)) ++outputLines;
   EXPECT_GE(outputLines, std::size_t(lines) + 1);
   RunResult second = RunProgram(dir.Path(), {"a", "b"});
   EXPECT_EQ(second.out, first.out);

@@ -29,12 +29,13 @@ std::string Repeat(const std::string& text, int count) {
 }
 
 std::string Warning(const std::string& name, long long line, long long dropped) {
-  return name + ":" + std::to_string(line) + ": warning: line longer than 254 characters; " +
-         std::to_string(dropped) + " characters dropped\n";
+  return name + ":" + std::to_string(line) + ": warning: line longer than 254 characters; " + std::to_string(dropped) +
+         " characters dropped\n";
 }
 
 std::string CutWarning(const std::string& name, long long line) {
-  return name + ":" + std::to_string(line) + ": warning: translated line longer than 254 characters; its end was dropped\n";
+  return name + ":" + std::to_string(line) +
+         ": warning: translated line longer than 254 characters; its end was dropped\n";
 }
 
 // ---- Error lines on standard error -----------------------------------------
@@ -42,16 +43,17 @@ std::string CutWarning(const std::string& name, long long line) {
 struct ErrorLineCase {
   const char* what;
   std::vector<std::string> args;
-  std::string file;    // where the source is stored
+  std::string file;  // where the source is stored
   std::string source;
-  std::string replies; // typed at the prompts
-  std::string err;     // standard error
+  std::string replies;  // typed at the prompts
+  std::string err;      // standard error
 };
 
 TEST(Reports, EveryCountedFaultHasOneErrorLine) {
   const std::string longLine = "\tLD\tA,@HL" + std::string(300, ',');  // 254 kept; the commas are left over
   // 246 and 249 characters; each number grows by two characters, or by one
   const std::string grown = "\tLD\tA,#1FH" + Repeat("+1FH", 59) + "\r\n\tORG\t0FFH" + Repeat("+0FFH", 48) + "\r\n";
+  // clang-format off
   const ErrorLineCase cases[] = {
       {"error 2", {"a", "b"}, "A.INP", "\tEND\t'\r\n", "", ErrorLine("A.INP", 1, 2)},
       {"error 42", {"a", "b"}, "A.INP", "; start\r\n\tLD\tA B\r\n", "", ErrorLine("A.INP", 2, 42)},
@@ -72,6 +74,7 @@ TEST(Reports, EveryCountedFaultHasOneErrorLine) {
       {"the name as typed at the prompt", {}, "sub/t.INP", "X 1\r\n", "sub/t\nb\n", ErrorLine("sub/t.INP", 1, 46)},
       {"a clean source writes nothing there", {"a", "b"}, "A.INP", "\tNOP\r\n; fine\r\n\tLD\tA,@HL\r\n", "", ""},
   };
+  // clang-format on
   for (const ErrorLineCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -93,11 +96,12 @@ TEST(Reports, ErrorLinesNameTheFileThatWasOpened) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    std::string replies;      // typed at the prompts
-    std::string file;         // where the source is stored
-    std::string formed;       // the name the console confirms
-    std::string named;        // the name on standard error
+    std::string replies;  // typed at the prompts
+    std::string file;     // where the source is stored
+    std::string formed;   // the name the console confirms
+    std::string named;    // the name on standard error
     std::string namedOnWindows;
+    // clang-format off
   } cases[] = {
       {"t.inp given as t.inp", {"t.inp", "b"}, "", "t.inp", "T.INP", "t.inp", "T.INP"},
       {"t.inp given as t", {"t", "b"}, "", "t.inp", "T.INP", "t.inp", "T.INP"},
@@ -107,6 +111,7 @@ TEST(Reports, ErrorLinesNameTheFileThatWasOpened) {
       {"typed t.inp", {}, "t.inp\nb\n", "t.inp", "t.inp", "t.inp", "t.inp"},
       {"a file under the name as formed", {"sub/t", "b"}, "", "SUB/T.INP", "SUB/T.INP", "SUB/T.INP", "SUB/T.INP"},
   };
+  // clang-format on
   const std::string source = "X 1\r\n;" + std::string(300, 'x') + "\r\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,11 +145,13 @@ TEST(Reports, OneFileForBothStreamsKeepsTheirOrder) {
   struct Case {
     std::vector<std::string> args;
     std::string log;
+    // clang-format off
   } cases[] = {
       {{"a", "b"}, kBanner + kConfirmed + report42 + warning + report46 + Summary(4, 2)},
       {{"a", "b", "/d"}, kBanner + kConfirmed + "\tNOP\n\tLD\tA B\n" + report42 + ";" + std::string(254, 'x') +
                              "\n" + warning + "LOOP LD A,1\n" + report46 + Summary(4, 2)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size());
     TempDir dir;
@@ -222,8 +229,9 @@ TEST(Reports, AFatalFaultComesAfterTheErrorLinesHeld) {
   EXPECT_GT(reported, 100u);
   std::string err;
   for (std::size_t fault = 0; fault < reported; ++fault) err += ErrorLine("A.INP", 1 + 20 * (long long)fault, 46);
-  EXPECT_EQ(r.err, err + "varnoske: I/O error 27 writing B.OUT: File too large\n"
-                         "varnoske: removed incomplete B.OUT\n");
+  EXPECT_EQ(r.err, err +
+                       "varnoske: I/O error 27 writing B.OUT: File too large\n"
+                       "varnoske: removed incomplete B.OUT\n");
   EXPECT_FALSE(dir.Exists("B.OUT"));
 }
 
@@ -239,7 +247,8 @@ TEST(Reports, ATerminalSeesEachErrorLineAtOnce) {
   int writer = StartOnNamedPipe(dir.Path(), {"a", "b"}, setup, "X 1\r\n\tNOP\r\n\tLD\tA B\r\n", program);
   ASSERT_GE(writer, 0);
   std::string shown = ErrorLine("A.INP", 1, 46) + ErrorLine("A.INP", 3, 42);
-  for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 2)) shown.insert(at, "\r");
+  for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 2))
+    shown.insert(at, "\r");
   EXPECT_TRUE(ReadShownUntil(program, shown, 20)) << "shown so far: " << program.shown;
   EXPECT_TRUE(StillRunning(program));
   close(writer);
@@ -258,8 +267,9 @@ TEST(Reports, AConsoleFilePastTheFileSizeLimitEndsTheRun) {
   setup.fileSizeLimit = 200000;
   RunResult r = RunProgramWith(dir.Path(), {"a", "b", "/d"}, setup);
   EXPECT_EQ(r.exitCode, EFBIG);
-  EXPECT_EQ(r.err, "varnoske: I/O error 27 writing the console: File too large\n"
-                   "varnoske: removed incomplete B.OUT\n");
+  EXPECT_EQ(r.err,
+            "varnoske: I/O error 27 writing the console: File too large\n"
+            "varnoske: removed incomplete B.OUT\n");
   EXPECT_FALSE(dir.Exists("B.OUT"));
 }
 
@@ -313,7 +323,8 @@ TEST(Reports, TheConsoleAndTheOutputGoToFilesInBlocksOf64KiB) {
 // With faults found before: their error lines, held meanwhile, come first.
 TEST(Reports, AConsolePipeWhoseReaderGoesAwayEndsTheRun) {
   TempDir dir;
-  dir.Write("A.INP", Repeat(Repeat("; a line the echo shows in a pipe whose reader goes away\r\n", 9) + "X 1\r\n", 5000));
+  dir.Write("A.INP",
+            Repeat(Repeat("; a line the echo shows in a pipe whose reader goes away\r\n", 9) + "X 1\r\n", 5000));
   RunSetup setup;
   setup.output = StandardOutput::kStalledPipe;
   StartedProgram program = StartProgram(dir.Path(), {"a", "b", "/d"}, setup);
@@ -325,8 +336,9 @@ TEST(Reports, AConsolePipeWhoseReaderGoesAwayEndsTheRun) {
   CloseStalledPipe(program);
   RunResult r = FinishProgram(program);
   EXPECT_EQ(r.exitCode, EPIPE);
-  const std::string fatal = "varnoske: I/O error 32 writing the console: Broken pipe\n"
-                            "varnoske: removed incomplete B.OUT\n";
+  const std::string fatal =
+      "varnoske: I/O error 32 writing the console: Broken pipe\n"
+      "varnoske: removed incomplete B.OUT\n";
   ASSERT_GT(r.err.size(), fatal.size());
   EXPECT_EQ(r.err.substr(r.err.size() - fatal.size()), fatal);
   std::string errorLines;

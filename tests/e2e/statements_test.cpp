@@ -97,9 +97,7 @@ TEST(Statements, ErrorReports) {
       {"\tLOOP: 5", {"\tLOOP: 5", "\t      ^ 46"}, "\tLOOP: 5\n\t      ^ 46\n"},
       Faulty("LD A B", "MOVE B,A", "MOVE A B", 7, 42),
       Faulty("LD A B C", "MOVE B,A C", "MOVE A B C", 7, 42),
-      {"DATA 'ABC' 1",
-       {"\t.ASCII\t\"ABC\"", "^ \t.8\t 1", "^ \t  \t ^ 46"},
-       "\t.8\t 1\n\t  \t ^ 46\n"},
+      {"DATA 'ABC' 1", {"\t.ASCII\t\"ABC\"", "^ \t.8\t 1", "^ \t  \t ^ 46"}, "\t.8\t 1\n\t  \t ^ 46\n"},
   });
 }
 
@@ -210,8 +208,8 @@ TEST(Statements, DataLists) {
 TEST(Statements, ALongStringGoesOnOverSeveralLinesWithoutSplittingAPair) {
   const std::string quotes(200, '"');  // 400 characters once doubled
   Translated t = Translate("DATA '" + quotes + "'\r\n");
-  EXPECT_EQ(t.output, Crlf({"\t.ASCII\t\"" + std::string(254, '"') + "\"",
-                            "\t.ASCII\t\"" + std::string(146, '"') + "\""}));
+  EXPECT_EQ(t.output,
+            Crlf({"\t.ASCII\t\"" + std::string(254, '"') + "\"", "\t.ASCII\t\"" + std::string(146, '"') + "\""}));
   const std::string letters(240, 'w');
   t = Translate("DATA '" + letters + "'\r\n");
   EXPECT_EQ(t.output, Crlf({"\t.ASCII\t\"" + letters + "\""}));
