@@ -115,7 +115,7 @@ package-check:
 
 # The layout of the C++ files of src/, tests/, fuzz/, bench/ and web/ against
 # .clang-format; nothing is changed (clang-format -i on the same files does).
-FORMAT_FILES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.h') $(wildcard web/*.cpp)
+FORMAT_FILES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.h') $(wildcard web/*.cpp docs/*.cpp)
 format-check:
 	$(INSTALL_MISSING) format
 	clang-format --dry-run -Werror $(FORMAT_FILES)
