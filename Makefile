@@ -1,11 +1,13 @@
 # Wraps the CMake builds. `make demo` builds the optimised translator alone
 # (build-demo, no tests) and runs it on the bundled example; `make test` first
 # installs the Debian packages its checks need and the machine lacks
-# (tools/install-missing.sh), then builds and runs every test and check: g++
-# and clang builds, the sanitizer build, the fuzz smoke run, valgrind, the
-# manual page, the packages, the benchmark smoke run, the browser page's tests
-# and the Windows program under Wine. `make coverage` measures which lines and
-# branches the tests run. `make web` builds the browser page,
+# (tools/install-missing.sh), then builds and runs every test and check: the
+# layers of the includes, the layout of the C++ files and ESLint over the
+# page's modules, g++ and clang builds, the sanitizer build, the fuzz smoke
+# run, valgrind, the manual page, the packages, the benchmark smoke run, the
+# browser page's tests and the Windows program under Wine. `make coverage`
+# measures which lines and branches the tests run, `make mutants` which
+# changes of the code they catch. `make web` builds the browser page,
 # build-web/varnoske.html; `make windows` cross-compiles build-windows/varnoske.exe.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
@@ -13,13 +15,13 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # before Ninja was installed still configures.
 generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR))
 INSTALL_MISSING := bash tools/install-missing.sh
-CHECKS := test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke web-test test-windows
+CHECKS := layers-check format-check lint test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke web-test test-windows
 # Debian's emscripten finds its JavaScript parts through NODE_PATH.
 EMSCRIPTEN_NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: demo build tools test test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check \
+.PHONY: demo build tools test layers-check test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check \
 	web web-native web-test web-screenshot clean
-.PHONY: windows test-windows coverage
+.PHONY: windows test-windows coverage mutants format-check lint
 
 # Only the program, optimised: no tests, no tools installed.
 demo:
@@ -40,6 +42,10 @@ tools:
 # The checks run in a make of their own, which sees the tools just installed.
 test: tools
 	$(MAKE) --no-print-directory $(CHECKS)
+
+# Every include of src/ points down the layers of the core (tools/check-layers.sh).
+layers-check:
+	bash tools/check-layers.sh
 
 test-gcc:
 	$(INSTALL_MISSING) build
@@ -79,6 +85,17 @@ coverage:
 	$(INSTALL_MISSING) build coverage
 	bash tools/coverage.sh
 
+# The mutation report of src/ (tools/mutants.py): MUTANTS one-point changes
+# of the code, spread over its files by MUTANTS_SEED, each built in its own
+# copy of one build folder (build-mutants) and run against ctest; caught,
+# survived or not compiled, a table per file and every survivor with its
+# place. For looking, not a gate: not part of make test.
+MUTANTS ?= 30
+MUTANTS_SEED ?= 1
+mutants:
+	$(INSTALL_MISSING) build mutants
+	python3 tools/mutants.py --count $(MUTANTS) --seed $(MUTANTS_SEED)
+
 valgrind:
 	$(INSTALL_MISSING) build valgrind
 	bash tests/valgrind.sh
@@ -96,6 +113,21 @@ package-check:
 	bash packaging/check.sh
 	bash packaging/check-windows.sh
 
+# The layout of the C++ files of src/, tests/, fuzz/, bench/ and web/ against
+# .clang-format; nothing is changed (clang-format -i on the same files does).
+FORMAT_FILES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.h') $(wildcard web/*.cpp docs/*.cpp)
+format-check:
+	$(INSTALL_MISSING) format
+	clang-format --dry-run -Werror $(FORMAT_FILES)
+
+# The page's own modules and build_page.js through ESLint (web/eslint.config.js),
+# installed with the page's packages by npm ci from web/package-lock.json.
+WEB_PACKAGES = cd web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --ignore-scripts --no-audit --no-fund; }
+lint:
+	$(INSTALL_MISSING) lint
+	$(WEB_PACKAGES)
+	cd web && npm run lint
+
 # The browser page: varnoske_core compiled with em++ (Debian's emscripten),
 # put together with its modules and CodeMirror (bundled by esbuild; both
 # installed with npm ci from web/package-lock.json, no install scripts run:
@@ -103,7 +135,7 @@ package-check:
 # file, build-web/varnoske.html.
 web:
 	$(INSTALL_MISSING) build web
-	cd web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --ignore-scripts --no-audit --no-fund; }
+	$(WEB_PACKAGES)
 	NODE_PATH=$(EMSCRIPTEN_NODE_PATH) emcmake cmake -S . -B build-web $(call generator,build-web) -DCMAKE_BUILD_TYPE=Release \
 	  -DVARNOSKE_TESTS=OFF -DVARNOSKE_WEB=ON -DVARNOSKE_WERROR=ON
 	NODE_PATH=$(EMSCRIPTEN_NODE_PATH) cmake --build build-web --target varnoske_page -j2

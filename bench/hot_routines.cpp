@@ -2,21 +2,21 @@
 // routine by routine:
 //   TranslateExpression on typical operand texts;
 //   one line through the statement head, as the loop hands it over;
-//   the whole loop over a generated source held in memory, and the same loop
-//   with the translation left out (the in-memory I/O floor); both write their
-//   output through the output block to the null device, as the program
-//   writes a file.
+//   a whole run over a generated source held in memory (TranslateInMemory,
+//   as the browser page runs it), and the same loop with the translation
+//   left out (the in-memory I/O floor); both write their output into memory.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/error_report.h"
+#include "driver/memory_run.h"
 #include "engine/loop.h"
-#include "engine/scanner.h"
 #include "engine/statement_head.h"
 #include "expressions/expression.h"
+#include "line/error_report.h"
+#include "line/scanner.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 #include "source_generator.h"
@@ -37,16 +37,16 @@ void QuietConsole() {
 // --- TranslateExpression -----------------------------------------------------
 
 const char* const kOperands[] = {
-    "COUNT",          // a plain name: scanned, nothing rewritten
-    "5",              // a decimal number
-    "0FFH",           // suffix number with a leading zero
-    "1010B",          // binary suffix
-    "H'1F",           // prefixed number
-    "'A'",            // character literal
-    "LAB+0FH",        // name and number
-    "HIGH(START)",    // parenthesised operator, closing text appended
+    "COUNT",        // a plain name: scanned, nothing rewritten
+    "5",            // a decimal number
+    "0FFH",         // suffix number with a leading zero
+    "1010B",        // binary suffix
+    "H'1F",         // prefixed number
+    "'A'",          // character literal
+    "LAB+0FH",      // name and number
+    "HIGH(START)",  // parenthesised operator, closing text appended
     "NOT MASK AND 0FH",
-    "*+2",            // location counter
+    "*+2",  // location counter
 };
 
 void BM_TranslateExpression(benchmark::State& state) {
@@ -127,11 +127,6 @@ BENCHMARK(BM_TranslateStatementMix);
 
 // --- The whole loop in memory ------------------------------------------------
 
-// The output of a whole-loop run: the output block, written to the null device.
-void CreateNullOutput(benchmark::State& state) {
-  if (CreateTextOutput(OutFile, "/dev/null", nullptr) != 0) state.SkipWithError("cannot open /dev/null");
-}
-
 const std::string& GeneratedSource() {
   static const std::string source = [] {
     bench::SourceGenerator generator(1990);
@@ -145,16 +140,14 @@ const std::string& GeneratedSource() {
   return source;
 }
 
+// The results' room is kept from run to run, so after the first the run
+// allocates nothing.
 void BM_TranslateSource(benchmark::State& state) {
-  QuietConsole();
   const std::string& source = GeneratedSource();
+  MemoryRun run;
   for (auto _ : state) {
-    consoleSink.clear();
-    OpenTextInputInMemory(InFile, source);
-    CreateNullOutput(state);
-    TranslateSource();
-    CloseTextOutput(OutFile);
-    benchmark::DoNotOptimize(OutFile.lineEnds);
+    TranslateInMemory(source, "bench", false, run);
+    benchmark::DoNotOptimize(run.output.data());
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(source.size()));
 }
@@ -165,7 +158,8 @@ void BM_ReadCutWrite(benchmark::State& state) {
   const std::string& source = GeneratedSource();
   for (auto _ : state) {
     OpenTextInputInMemory(InFile, source);
-    CreateNullOutput(state);
+    outputSink.clear();
+    CreateTextOutputInMemory(OutFile, outputSink);
     WriteText(OutFile, "\t.PROC\tTLCS42");
     WriteLineEnd(OutFile);
     while (!AtEndOfText(InFile)) {

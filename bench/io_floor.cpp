@@ -10,13 +10,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/scanner.h"
+#include "line/scanner.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 
 namespace {
 
-varnoske::TextInput input;    // static: each holds a 64 KiB block
+varnoske::TextInput input;  // static: each holds a 64 KiB block
 varnoske::TextOutput output;
 
 }  // namespace

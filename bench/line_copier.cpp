@@ -71,8 +71,7 @@ std::size_t FindLineEnd(const unsigned char* from, std::size_t size) {
   const __m128i cr = _mm_set1_epi8(char(kCr)), lf = _mm_set1_epi8(char(kLf)), z = _mm_set1_epi8(char(kCtrlZ));
   for (; i + 16 <= size; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                     _mm_cmpeq_epi8(v, z));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, z));
     if (const int mask = _mm_movemask_epi8(hit)) return i + std::size_t(__builtin_ctz(unsigned(mask)));
   }
 #endif
@@ -94,9 +93,9 @@ int main(int argc, char** argv) {
   outFd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (outFd < 0) Fail(argv[2]);
   long long lines = 0;
-  bool inLine = false;      // a line has begun and not yet ended
-  bool afterCr = false;     // the last byte was a CR: an LF right behind it belongs to it
-  bool ended = false;       // a Ctrl-Z was met
+  bool inLine = false;   // a line has begun and not yet ended
+  bool afterCr = false;  // the last byte was a CR: an LF right behind it belongs to it
+  bool ended = false;    // a Ctrl-Z was met
   static const unsigned char kLineEnd[] = {kCr, kLf};
   while (!ended) {
     ssize_t got = read(inFd, in, kBlock);
@@ -123,8 +122,10 @@ int main(int argc, char** argv) {
       inLine = false;
       ++pos;
       if (stop == kCr) {
-        if (pos == end) afterCr = true;
-        else if (in[pos] == kLf) ++pos;
+        if (pos == end)
+          afterCr = true;
+        else if (in[pos] == kLf)
+          ++pos;
       }
     }
   }

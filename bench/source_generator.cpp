@@ -7,24 +7,24 @@ namespace varnoske::bench {
 namespace {
 
 constexpr const char* kLabelWords[] = {
-    "START", "LOOP", "WAIT", "INIT", "SCAN", "KEYIN", "DISP", "TIMER", "NEXT", "READ",
-    "WRITE", "DELAY", "CHECK", "SHIFT", "COUNT_UP", "BEEP", "DONE?", "RETRY", "FETCH", "STORE",
+    "START", "LOOP",  "WAIT",  "INIT",  "SCAN",     "KEYIN", "DISP",  "TIMER", "NEXT",  "READ",
+    "WRITE", "DELAY", "CHECK", "SHIFT", "COUNT_UP", "BEEP",  "DONE?", "RETRY", "FETCH", "STORE",
 };
 
 constexpr const char* kConstantWords[] = {
-    "PORT", "KEYPORT", "LEDPORT", "MASK", "LIMIT", "DIGITS", "BUF_SIZE", "TICKS",
-    "MODE", "SPEED", "TABLE", "FLAGS", "BITS", "VALUE", "OFFSET", "STEP?",
+    "PORT", "KEYPORT", "LEDPORT", "MASK",  "LIMIT", "DIGITS", "BUF_SIZE", "TICKS",
+    "MODE", "SPEED",   "TABLE",   "FLAGS", "BITS",  "VALUE",  "OFFSET",   "STEP?",
 };
 
 constexpr const char* kCommentWords[] = {
-    "load", "the", "next", "digit", "from", "RAM", "into", "A", "port", "bit", "set",
-    "clear", "carry", "flag", "loop", "until", "done", "wait", "for", "key", "don't",
-    "count", "down", "x2", "(table)", "-->", "0FFH", "'a'", "\"quoted\"", ";", "=",
+    "load",  "the",   "next",    "digit", "from",  "RAM",  "into",       "A",   "port", "bit",   "set",
+    "clear", "carry", "flag",    "loop",  "until", "done", "wait",       "for", "key",  "don't", "count",
+    "down",  "x2",    "(table)", "-->",   "0FFH",  "'a'",  "\"quoted\"", ";",   "=",
 };
 
 constexpr const char* kTextWords[] = {
-    "Hello", "world", "PRESS", "KEY", "Error", "ok", "a;b", "say \"hi\"", "0123456789",
-    "TLCS-42", "x,y", "tab\there", "%", "@HL", "#5", "END",
+    "Hello",      "world",   "PRESS", "KEY",       "Error", "ok",  "a;b", "say \"hi\"",
+    "0123456789", "TLCS-42", "x,y",   "tab\there", "%",     "@HL", "#5",  "END",
 };
 
 template <typename T, std::size_t N>
@@ -55,16 +55,15 @@ std::string InBase(unsigned value, unsigned base) {
 
 // Statements whose translation reports exactly one fault each.
 constexpr const char* kFaultyStatements[] = {
-    "\tLD\tA B",           // missing comma
+    "\tLD\tA B",            // missing comma
     "\tLD\tA @HL\t; oops",  // missing comma, comment behind
-    "\tXYZ\t5",            // unknown mnemonic with an operand
-    "NEXT\tLD\tA,#1",      // label without its colon
+    "\tXYZ\t5",             // unknown mnemonic with an operand
+    "NEXT\tLD\tA,#1",       // label without its colon
 };
 
 }  // namespace
 
-SourceGenerator::SourceGenerator(std::uint64_t seed, long long faultEvery)
-    : state_(seed), faultEvery_(faultEvery) {}
+SourceGenerator::SourceGenerator(std::uint64_t seed, long long faultEvery) : state_(seed), faultEvery_(faultEvery) {}
 
 const std::string& SourceGenerator::LastLine() {
   static const std::string kLast = "\tEND\tSTART";
@@ -149,7 +148,10 @@ std::string SourceGenerator::SmallExpression() {
 
 std::string SourceGenerator::WideExpression() {
   switch (Below(14)) {
-    case 0: case 1: case 2: case 3: return Number();
+    case 0:
+    case 1:
+    case 2:
+    case 3: return Number();
     case 4: return ConstantName() + " + " + Number();
     case 5: return ConstantName() + " SHL " + std::to_string(1 + Below(3));
     case 6: return ConstantName() + " SHR " + std::to_string(1 + Below(3));
@@ -209,7 +211,8 @@ std::string SourceGenerator::Instruction() {
   auto port = [&] { return "%" + (Chance(50) ? ConstantName() : Number()); };
   auto source = [&] {
     switch (Below(5)) {
-      case 0: case 1: return memory();
+      case 0:
+      case 1: return memory();
       case 2: return immediate();
       case 3: return reg();
       default: return SmallExpression();

@@ -29,23 +29,23 @@ class SourceGenerator {
 
  private:
   std::uint64_t Next();
-  int Below(int n);              // 0 .. n - 1
-  bool Chance(int percent);      // true in about percent of the calls
+  int Below(int n);          // 0 .. n - 1
+  bool Chance(int percent);  // true in about percent of the calls
 
-  void MakeChunk();              // appends a block of related lines to pending_
+  void MakeChunk();  // appends a block of related lines to pending_
   void MakeRoutine();
   void MakeConstants();
   void MakeDataTable();
   void MakeSegmentChange();
   void MakeCommentBlock();
 
-  std::string Instruction();     // one instruction statement, mnemonic and operands
+  std::string Instruction();  // one instruction statement, mnemonic and operands
   std::string Name(const char* const* words, int count);
   std::string LabelName();
   std::string ConstantName();
-  std::string Number();          // any number notation
-  std::string SmallExpression(); // an operand expression without blanks
-  std::string WideExpression();  // an EQU or SET expression, blanks between words
+  std::string Number();           // any number notation
+  std::string SmallExpression();  // an operand expression without blanks
+  std::string WideExpression();   // an EQU or SET expression, blanks between words
   std::string DataItem();
   std::string TextString();
   std::string Comment();
@@ -56,7 +56,7 @@ class SourceGenerator {
   long long faultEvery_;
   long long linesMade_ = 0;
   long long faultsMade_ = 0;
-  bool lowerCase_ = false;       // the routine being made is written in lower case
+  bool lowerCase_ = false;  // the routine being made is written in lower case
   std::deque<std::string> pending_;
   std::string line_;
 };

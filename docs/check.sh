@@ -7,9 +7,12 @@
 #   3. it holds the sections a reader looks for;
 #   4. its examples are what the program does: the banner, the table of
 #      statements, the DATA example, the table of expressions and the marker
-#      lines are run through the program and compared with its output.
+#      lines are run through the program and compared with its output;
+#   5. the README's table of faults and the meanings it quotes are the
+#      program's own words, from its fault table (varnoske_fault_table).
 # Fails when groff or man is missing. The program is built in build-docs;
-# set VARNOSKE to the path of a built program to use that one instead.
+# set VARNOSKE to the path of a built program to use that one instead, and
+# VARNOSKE_FAULT_TABLE to a built varnoske_fault_table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -69,18 +72,24 @@ done
 
 # 4. The examples against the program.
 program=${VARNOSKE:-}
-if [ -z "$program" ]; then
+fault_table=${VARNOSKE_FAULT_TABLE:-}
+targets=()
+[ -n "$program" ] || targets+=(varnoske)
+[ -n "$fault_table" ] || targets+=(varnoske_fault_table)
+if ((${#targets[@]} > 0)); then
   generator=()
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
   if ! { cmake -S . -B build-docs "${generator[@]}" -DVARNOSKE_TESTS=OFF &&
-         cmake --build build-docs --target varnoske; } >"$tmp/build.log" 2>&1; then
+         cmake --build build-docs --target "${targets[@]}"; } >"$tmp/build.log" 2>&1; then
     cat "$tmp/build.log" >&2
     echo "docs-check: the program does not build" >&2
     exit 1
   fi
-  program=$PWD/build-docs/varnoske
+  program=${program:-$PWD/build-docs/varnoske}
+  fault_table=${fault_table:-$PWD/build-docs/varnoske_fault_table}
 fi
 [ -x "$program" ] || { echo "docs-check: no program at $program" >&2; exit 1; }
+[ -x "$fault_table" ] || { echo "docs-check: no fault table at $fault_table" >&2; exit 1; }
 
 # The n-th example (.EX ... .EE) of a section of the page, rendered as plain
 # text without its indent.
@@ -177,6 +186,20 @@ example DESCRIPTION 1 >"$tmp/banner.txt"
 while IFS= read -r line; do
   grep -qxF -- "$line" "$tmp/run/console.txt" || fail "banner line not written by the program: $line"
 done <"$tmp/banner.txt"
+
+# 5. The README's table of faults, row for row, and the short meanings it
+# quotes ("MEANING" (CODE)) against the program's fault table.
+"$fault_table" >"$tmp/faults.tsv"
+[ -s "$tmp/faults.tsv" ] || fail "the fault table prints nothing"
+awk -F'\t' '{ print "| " $1 " | " $3 " |" }' "$tmp/faults.tsv" >"$tmp/expected.txt"
+sed -n '/^## Errors and exit codes$/,/^## /p' README.md | grep -E '^\| [0-9]+ \| ' >"$tmp/actual.txt" || true
+if ! diff -u "$tmp/expected.txt" "$tmp/actual.txt" >"$tmp/diff.txt"; then
+  fail "the README's table of faults and the program's differ (- program, + README):"
+  cat "$tmp/diff.txt" >&2
+fi
+while IFS=$'\t' read -r code meaning _; do
+  grep -qF -- "\"$meaning\" ($code)" README.md || fail "the README does not quote fault $code as \"$meaning\" ($code)"
+done <"$tmp/faults.tsv"
 
 if [ "$failures" -ne 0 ]; then
   echo "docs-check: $failures check(s) failed" >&2

@@ -10,14 +10,12 @@ constexpr char kCtrlZ = 26;
 
 constexpr std::string_view kMarker = "^ ";
 constexpr std::string_view kTextLineStart = "\t.ASCII\t\"";
-constexpr std::size_t kErrorLineRoom = kLongestLine;   // the faulty line as it stood
-constexpr std::size_t kCaretIndentRoom = kLongestLine; // one column per character in front of the fault
+constexpr std::size_t kErrorLineRoom = kLongestLine;    // the faulty line as it stood
+constexpr std::size_t kCaretIndentRoom = kLongestLine;  // one column per character in front of the fault
 constexpr std::size_t kTextRoom = 255;                  // characters between the quotes of a text line
 constexpr std::size_t kCommentRoom = kLongestLine - 2;  // the comment kept behind a closed string
 
-bool StartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
 bool IsErrorCode(std::string_view text) { return text == "2" || text == "42" || text == "46"; }
 
@@ -91,8 +89,6 @@ bool SplitOutputLines(std::string_view output, std::vector<std::string_view>& li
   return true;
 }
 
-bool IsLongLineAllowed(std::string_view line) {
-  return IsCaretLine(line) || IsErrorLineCopy(line) || IsTextLine(line);
-}
+bool IsLongLineAllowed(std::string_view line) { return IsCaretLine(line) || IsErrorLineCopy(line) || IsTextLine(line); }
 
 }  // namespace varnoske::fuzz

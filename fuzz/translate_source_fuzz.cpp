@@ -1,7 +1,8 @@
-// Any bytes as a source file, through the real translation loop with the
-// files and the console held in memory. Besides the sanitizers' checks it
-// makes sure the output keeps its shape, the line count is right and a run
-// depends on nothing but its input.
+// Any bytes as a source file, through a whole run of the program held in
+// memory (TranslateInMemory). Besides the sanitizers' checks it makes sure
+// the output keeps its shape, the line count is right, standard error says
+// what the faults and warnings told say, and a run depends on nothing but its
+// input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/error_report.h"
-#include "engine/loop.h"
-#include "platform/console.h"
-#include "platform/text_file.h"
+#include "driver/memory_run.h"
+#include "line/error_report.h"
+#include "line/run_state.h"
+#include "line/source_line.h"
 #include "source_lines.h"
 
 namespace varnoske::fuzz {
@@ -22,46 +23,17 @@ namespace {
 
 constexpr std::string_view kHeader = "\t.PROC\tTLCS42";
 constexpr int kLinesPerStar = 100;
-constexpr std::size_t kLineRoom = 255;  // characters of a source line that are read
+constexpr std::size_t kLineRoom = 255;            // characters of a source line that are read
+constexpr std::string_view kName = "MEMORY.INP";  // the name lines on standard error give the source
 
-struct Fault {
-  long long line;
-  int code;
+struct Run : MemoryRun {
+  int progress = 0;  // ProgressCount after the run
 };
 
-std::vector<Fault>* heardFaults = nullptr;  // where the listener puts the faults of a run
-
-void HearFault(long long line, int, int code) { heardFaults->push_back({line, code}); }
-
-struct Run {
-  std::string output;   // the output file
-  std::string console;  // what the console showed
-  std::string warnings; // what went to standard error
-  std::vector<Fault> faults;  // the faults the loop told of, in order
-  long long lines = 0;
-  long long errors = 0;
-  int progress = 0;
-};
-
-// One translation as the driver starts it: fresh counters, both files open.
+// One whole run, as `varnoske memory memory.out` (with /D when echo is set).
 Run Translate(std::string_view source, bool echo) {
   Run run;
-  ResetRun();
-  EchoLines = echo;
-  ConsoleCapture = &run.console;
-  DiagnosticCapture = &run.warnings;
-  OpenTextInputInMemory(InFile, source);
-  CreateTextOutputInMemory(OutFile, run.output);
-  heardFaults = &run.faults;
-  FaultListener = HearFault;
-  TranslateSource();
-  FaultListener = nullptr;
-  CloseTextOutput(OutFile);
-  CloseTextInput(InFile);
-  ConsoleCapture = nullptr;
-  DiagnosticCapture = nullptr;
-  run.lines = LineCount;
-  run.errors = ErrorCount;
+  TranslateInMemory(source, "memory", echo, run);
   run.progress = ProgressCount;
   return run;
 }
@@ -75,18 +47,34 @@ void Check(bool holds, const char* what) {
   if (!holds) Fail(what);
 }
 
+// The console of a run without the banner and the names in front of the
+// translation and the summary behind it: what the loop showed.
+std::string_view LoopConsole(const Run& run) {
+  constexpr std::string_view kNames = "Output filename: MEMORY.OUT\n";
+  constexpr std::string_view kSummary = "\nSource lines / errors: ";
+  const std::string_view console = run.console;
+  const std::size_t from = console.find(kNames);
+  const std::size_t to = console.rfind(kSummary);
+  Check(from != std::string_view::npos && to != std::string_view::npos && to >= from + kNames.size(),
+        "the console shows the names before the translation and the summary after it");
+  Check(console.substr(to + 1) ==
+            "Source lines / errors: " + std::to_string(run.lineCount) + " / " + std::to_string(run.errorCount) + "\n",
+        "the summary line ends the console with the run's counts");
+  return console.substr(from + kNames.size(), to - from - kNames.size());
+}
+
 // A run without faults shows nothing on the console but the progress
 // stars, or with the echo every line as read.
 void CheckQuietConsole(const Run& quiet, const Run& echoed, const std::vector<std::string_view>& source) {
-  if (quiet.errors != 0) return;
-  Check(quiet.console == std::string(std::size_t(quiet.lines / kLinesPerStar), '*'),
+  if (quiet.errorCount != 0) return;
+  Check(LoopConsole(quiet) == std::string(std::size_t(quiet.lineCount / kLinesPerStar), '*'),
         "a star for every hundred lines");
   std::string echo;
   for (std::string_view line : source) {
     echo.append(line.substr(0, kLineRoom));
     echo.push_back('\n');
   }
-  Check(echoed.console == echo, "the echo shows every line as read");
+  Check(LoopConsole(echoed) == echo, "the echo shows every line as read");
 }
 
 // An empty line, a line of blanks or a comment line is copied as read.
@@ -106,64 +94,57 @@ void CheckCopiedLines(const Run& run, const std::vector<std::string_view>& sourc
     output.append(line);
     output.append("\r\n");
   }
-  Check(run.output == output && run.errors == 0, "lines without a statement are copied as read");
+  Check(run.output == output && run.errorCount == 0, "lines without a statement are copied as read");
 }
-
-constexpr std::string_view kCutWarning = ": warning: translated line longer than 254 characters; its end was dropped\n";
 
 // Every rewrite grows its text at most fourfold (LOW and its closing text),
 // and a mnemonic adds a few characters more: a line of this many characters
 // never grows past the limit.
 constexpr std::size_t kNeverCut = 48;
 
-// The lines standard error says were cut by their translation.
-std::vector<long long> CutLines(const std::string& warnings) {
-  std::vector<long long> lines;
-  constexpr std::string_view kName = "memory:";
-  for (std::size_t at = 0; at < warnings.size();) {
-    std::size_t end = warnings.find('\n', at);
-    if (end == std::string::npos) break;
-    std::string_view row(warnings.data() + at, end + 1 - at);
-    std::size_t colon = row.find(':', kName.size());
-    if (row.substr(0, kName.size()) == kName && colon != std::string_view::npos && row.substr(colon) == kCutWarning)
-      lines.push_back(std::atoll(std::string(row.substr(kName.size(), colon - kName.size())).c_str()));
-    at = end + 1;
-  }
-  return lines;
-}
+std::string LineHead(long long line) { return std::string(kName) + ":" + std::to_string(line) + ": "; }
 
-// Standard error holds, line by line in order, one warning for every line
-// longer than the longest line, saying how many characters were dropped,
-// then one error line for every fault counted, with its meaning, then one
-// warning for a line its translation cut. Short lines and lines that are
-// copied as read are never cut.
+// The warnings and the faults told, line by line in order: for every line
+// longer than the longest line one warning, saying how many characters were
+// dropped; then one fault for every fault counted, with its meaning; then
+// one warning for a line its translation cut. Short lines and lines that
+// are copied as read are never cut. Standard error says each of them, in
+// that order, in the program's words.
 void CheckDiagnostics(const Run& run, const std::vector<std::string_view>& source) {
-  Check(run.faults.size() == std::size_t(run.errors), "the listener hears every fault counted");
-  const std::vector<long long> cut = CutLines(run.warnings);
+  Check(run.faults.size() == std::size_t(run.errorCount), "every fault counted is told");
   std::string expected;
   std::size_t fault = 0;
-  std::size_t nextCut = 0;
+  std::size_t warning = 0;
   for (std::size_t i = 0; i < source.size(); ++i) {
     const long long line = (long long)i + 1;
-    if (source[i].size() > kLongestLine)
-      expected += "memory:" + std::to_string(line) + ": warning: line longer than 254 characters; " +
+    if (source[i].size() > kLongestLine) {
+      Check(warning < run.warnings.size() && run.warnings[warning].line == line &&
+                run.warnings[warning].kind == WarningKind::kLongLine &&
+                run.warnings[warning].dropped == (long long)(source[i].size() - kLongestLine),
+            "a warning for a line too long as read, with the characters dropped");
+      expected += LineHead(line) + "warning: line longer than 254 characters; " +
                   std::to_string(source[i].size() - kLongestLine) + " characters dropped\n";
+      ++warning;
+    }
     if (fault < run.faults.size() && run.faults[fault].line == line) {
       const int code = run.faults[fault++].code;
-      Check(!FaultMeaning(code).empty(), "every fault code has a meaning");
-      expected += "memory:" + std::to_string(line) + ": error: " + std::string(FaultMeaning(code)) + " (error " +
-                  std::to_string(code) + ")\n";
+      Check(!FaultMeaning(code).empty() && !FaultExplanation(code).empty(), "every fault code has its words");
+      expected += LineHead(line) + "error: " + std::string(FaultMeaning(code)) + " (error " + std::to_string(code) +
+                  ")\n";
     }
-    if (nextCut < cut.size() && cut[nextCut] == line) {
-      ++nextCut;
+    if (warning < run.warnings.size() && run.warnings[warning].line == line) {
+      Check(run.warnings[warning].kind == WarningKind::kCutLine && run.warnings[warning].dropped == 0,
+            "after the fault, at most a warning for a line its translation cut");
       Check(source[i].size() > kNeverCut, "a short line is never cut by its translation");
       Check(!IsCopiedAsRead(source[i].substr(0, kLongestLine)), "a line copied as read is never cut");
-      expected += "memory:" + std::to_string(line) + std::string(kCutWarning);
+      expected += LineHead(line) + "warning: translated line longer than 254 characters; its end was dropped\n";
+      ++warning;
     }
   }
-  Check(fault == run.faults.size(), "faults told of in line order, one a line");
-  Check(nextCut == cut.size(), "cut lines told of in line order, once a line");
-  Check(run.warnings == expected, "one warning per long line, one error line per counted fault, one warning per cut line");
+  Check(fault == run.faults.size(), "faults told in line order, one a line");
+  Check(warning == run.warnings.size(), "warnings told in line order, at most one of each kind a line");
+  Check(run.diagnostics == expected,
+        "one warning per long line, one error line per counted fault, one warning per cut line");
 }
 
 void CheckShape(const Run& run, long long sourceLines) {
@@ -172,10 +153,19 @@ void CheckShape(const Run& run, long long sourceLines) {
   Check(!lines.empty() && lines.front() == kHeader, "the header line comes first");
   for (std::size_t i = 1; i < lines.size(); ++i)
     Check(lines[i].size() <= kLongestLine || IsLongLineAllowed(lines[i]), "output line within its bound");
-  Check(run.lines == sourceLines, "LineCount equals the number of source lines");
+  Check(run.lineCount == sourceLines, "LineCount equals the number of source lines");
   Check(lines.size() >= std::size_t(sourceLines) + 1, "every source line gives an output line");
-  Check(run.errors >= 0 && run.errors <= run.lines, "at most one fault counted per line");
-  Check(run.progress == run.lines % kLinesPerStar, "ProgressCount cycles every hundred lines");
+  Check(run.errorCount >= 0 && run.errorCount <= run.lineCount, "at most one fault counted per line");
+  Check(run.progress == run.lineCount % kLinesPerStar, "ProgressCount cycles every hundred lines");
+  // The output lines told for the source lines follow each other from line 2
+  // on, and together they are the whole output after the header.
+  Check(run.lines.size() == std::size_t(sourceLines), "the output lines of every source line are told");
+  long long next = 2;
+  for (const MemoryRun::OutputLines& told : run.lines) {
+    Check(told.first == next && told.count >= 1, "each source line's output lines follow the last one's");
+    next += told.count;
+  }
+  Check(next == (long long)lines.size() + 1, "the output lines told are the whole output");
 }
 
 }  // namespace
@@ -194,8 +184,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(again.output == quiet.output && again.console == quiet.console, "the same input gives the same run");
   Run echoed = Translate(source, true);
   Check(echoed.output == quiet.output, "the echo does not change the output");
-  Check(echoed.errors == quiet.errors && echoed.lines == quiet.lines, "the echo does not change the counts");
-  Check(echoed.warnings == quiet.warnings, "the echo does not change standard error");
+  Check(echoed.errorCount == quiet.errorCount && echoed.lineCount == quiet.lineCount,
+        "the echo does not change the counts");
+  Check(echoed.diagnostics == quiet.diagnostics, "the echo does not change standard error");
   CheckQuietConsole(quiet, echoed, sourceLines);
   return 0;
 }

@@ -6,7 +6,7 @@
 
 namespace varnoske {
 
-constexpr char kCr = 13;            // the sentinel that closes a line or a text being scanned
+constexpr char kCr = 13;  // the sentinel that closes a line or a text being scanned
 constexpr char kTab = 9;
 constexpr char kQuote = '\'';       // opens a character literal or a text string
 constexpr char kDoubleQuote = '"';  // the CALM quote

@@ -15,12 +15,20 @@ namespace varnoske {
 
 constexpr std::size_t kLongestPackedName = 7;  // characters that fit in a packed name beside its length
 
+// Each character as it is written.
+struct AsWritten {
+  constexpr char operator()(char c) const { return c; }
+};
+
 // The characters of a name, the first in the lowest byte, and its length in
-// the highest. Names longer than kLongestPackedName have no packed form.
-constexpr std::uint64_t PackedName(std::string_view name) {
+// the highest; each character as convert gives it (an upper-case form, say),
+// so that a name can be packed as it is read. Names longer than
+// kLongestPackedName have no packed form.
+template <typename Convert = AsWritten>
+constexpr std::uint64_t PackedName(std::string_view name, Convert convert = {}) {
   std::uint64_t key = std::uint64_t(name.size()) << 56;
   for (std::size_t i = 0; i < name.size() && i < kLongestPackedName; ++i)
-    key |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+    key |= std::uint64_t(static_cast<unsigned char>(convert(name[i]))) << (8 * i);
   return key;
 }
 
@@ -76,7 +84,7 @@ class NameIndex {
     return std::size_t((key * 0x9E3779B97F4A7C15u) >> (64 - std::countr_zero(kSlots)));
   }
 
-  const Row* rows_;                   // the table indexed
+  const Row* rows_;                 // the table indexed
   std::uint64_t key_[kSlots] = {};  // packed name of the row in each slot
   unsigned char row_[kSlots] = {};  // row number in each slot; kEmpty where none
 };

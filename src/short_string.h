@@ -64,7 +64,7 @@ struct ShortString {
   static_assert(Max > 0 && Max <= 255, "a short string holds at most 255 characters");
   static constexpr int kMax = Max;
 
-  int len = 0;         // number of characters held, 0..Max
+  int len = 0;          // number of characters held, 0..Max
   char chars[Max + 2];  // chars[1..len] hold the text; chars[0] is unused
 
   ShortString() = default;

@@ -154,6 +154,7 @@ TEST(Expression, TranslatesEveryKindOfToken) {
 }
 
 TEST(Expression, OneLetterNamesStayWhole) {
+  // clang-format off
   const ExpressionCase cases[] = {
       {"L2D", "L2D"},
       {"R1B", "R1B"},
@@ -161,6 +162,7 @@ TEST(Expression, OneLetterNamesStayWhole) {
       {"X_1+Q?0FH", "X_1+Q?0FH"},
       {"A1H+0FH", "A1H+16'F"},
   };
+  // clang-format on
   ExpectAll(cases);
 }
 
@@ -175,6 +177,7 @@ TEST(Expression, HighAndLowNestAsWritten) {
 }
 
 TEST(Expression, AsteriskAfterAnOperandMultiplies) {
+  // clang-format off
   const ExpressionCase cases[] = {
       {"LAB* 2", "LAB* 2"},
       {"A*(B)", "A*(B)"},
@@ -184,10 +187,12 @@ TEST(Expression, AsteriskAfterAnOperandMultiplies) {
       {"1,*", "1,APC"},
       {"* * 2", "APC * 2"},
   };
+  // clang-format on
   ExpectAll(cases);
 }
 
 TEST(Expression, UnclosedLiteralGetsItsClosingQuote) {
+  // clang-format off
   const ExpressionCase cases[] = {
       {"'A+1", "\"A\"+1"},
       {"'A", "\"A\""},
@@ -197,6 +202,7 @@ TEST(Expression, UnclosedLiteralGetsItsClosingQuote) {
       {"H'FF'+1", "16'FF\"+\"1"},
       {"(H'10')", "(16'10\")\""},
   };
+  // clang-format on
   ExpectAll(cases);
 }
 
@@ -245,8 +251,17 @@ TEST(Expression, GrowingTextsAreCutAtTheLimit) {
   EXPECT_EQ(Translated(FullText("0FH,")), Repeat("16'F,", 50) + "16'F");
   EXPECT_TRUE(TextCut);
   TextCut = false;
-  EXPECT_EQ(Translated(FullText("HIGH X,")),
-            Repeat("( X,", 36) + "HIG" + Repeat(") .SR. 8", 13) + ") SH");
+  EXPECT_EQ(Translated(FullText("HIGH X,")), Repeat("( X,", 36) + "HIG" + Repeat(") .SR. 8", 13) + ") SH");
+  EXPECT_TRUE(TextCut);
+}
+
+// A dotted operator at the very end of a full text: its first point pushes
+// the word's last letter out, and the place for its second point then lies
+// beyond the text, where nothing is inserted.
+TEST(Expression, AnOperatorPushedPastTheEndGetsNoSecondPoint) {
+  const std::string numbers = Repeat("1H+", 50);  // each 16'1, two longer: 250 characters
+  TextCut = false;
+  EXPECT_EQ(Translated(numbers + "A MOD"), Repeat("16'1+", 50) + "A .MO");
   EXPECT_TRUE(TextCut);
 }
 

@@ -39,6 +39,7 @@ TEST(NameIndex, FindsNoOtherName) {
 }
 
 TEST(NameIndex, AFullTableFindsAllItsRows) {
+  // clang-format off
   static constexpr Row kMany[] = {
       {"ADD", 1},   {"ADDC", 2},  {"AND", 3},   {"B", 4},      {"BC", 5},    {"BNC", 6},   {"BR", 7},
       {"BS", 8},    {"BSS", 9},   {"CALLS", 10}, {"CLR", 11},  {"DEC", 12},  {"HOLD", 13}, {"IN", 14},
@@ -46,6 +47,7 @@ TEST(NameIndex, AFullTableFindsAllItsRows) {
       {"OUT", 22},  {"RET", 23},  {"SET", 24},  {"ST", 25},    {"SUBRC", 26}, {"TEST", 27}, {"TESTP", 28},
       {"XOR", 29},  {"BASE", 30}, {"CSEG", 31}, {"DATA", 32},  {"DSEG", 33}, {"END", 34},  {"ORG", 35},
   };
+  // clang-format on
   static constexpr NameIndex kManyIndex(kMany);
   for (const Row& row : kMany) {
     const Row* found = kManyIndex.Find(PackedName(row.name));

@@ -1,11 +1,11 @@
-#include "engine/scanner.h"
+#include "line/scanner.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console_text.h"
-#include "engine/error_report.h"
+#include "line/error_report.h"
 #include "platform/console.h"
 
 namespace varnoske {

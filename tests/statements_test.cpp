@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "engine/error_report.h"
 #include "engine/loop.h"
-#include "engine/scanner.h"
 #include "engine/statement_head.h"
+#include "line/error_report.h"
+#include "line/scanner.h"
 #include "platform/console.h"
 
 namespace varnoske {

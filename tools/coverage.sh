@@ -44,10 +44,27 @@ find "$profiles" -name '*.profraw' >"$build/profiles.txt"
 "$profdata" merge -sparse --num-threads=2 --input-files="$build/profiles.txt" -o "$build/coverage.profdata"
 objects=("$build/varnoske" -object "$build/tests/varnoske_tests")
 "$cov" report "${objects[@]}" -instr-profile="$build/coverage.profdata" \
-  -show-region-summary=false -show-instantiation-summary=false "$PWD/src"
+  -show-region-summary=false -show-instantiation-summary=false -use-color=false "$PWD/src" \
+  2>"$build/report-warnings.txt"
+# A constexpr function the program only runs while it is compiled (a table
+# builder such as PackedName) is in its record as code never run; where a
+# unit test calls it at run time, it is counted there, under another record
+# of the same name, which llvm-cov calls "mismatched data". Both records
+# describe the same lines: the figures above take the unit test's. Any other
+# mismatch is named too, so that it is not mistaken for this one.
+if grep -q 'mismatched data' "$build/report-warnings.txt"; then
+  mismatched="$("$cov" report "${objects[@]}" -instr-profile="$build/coverage.profdata" -dump "$PWD/src" 2>&1 |
+    sed -n "s/^hash-mismatch: No profile record found for '\([^']*\)'.*/\1/p" | sort -u)"
+  command -v c++filt >/dev/null 2>&1 && mismatched="$(c++filt <<<"$mismatched")"
+  echo "coverage: llvm-cov's \"mismatched data\" is two records of one function: ${mismatched//$'\n'/, }" \
+    "(README.md, Coverage, says why)" >&2
+fi
+grep -v 'mismatched data' "$build/report-warnings.txt" >&2 || true
 "$cov" show "${objects[@]}" -instr-profile="$build/coverage.profdata" -format=html \
   -output-dir="$build/html" -show-branches=count -show-line-counts-or-regions \
-  -project-title=varnoske "$PWD/src"
+  -project-title=varnoske "$PWD/src" 2>"$build/show-warnings.txt"
+# (HTML output keeps its colour codes on standard error: dropped here.)
+sed 's/\x1b\[[0-9;]*m//g' "$build/show-warnings.txt" | grep -v -e 'mismatched data' -e '^$' >&2 || true
 echo "coverage: $(wc -l <"$build/profiles.txt") profiles merged; the report by line: $build/html/index.html"
 [ "$status" -eq 0 ] || echo "coverage: some tests failed (see above); the figures count the runs that happened" >&2
 exit "$status"

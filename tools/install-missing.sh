@@ -13,10 +13,13 @@
 #   web       emscripten, Chromium, Node.js and npm (the browser page)
 #   windows   MinGW-w64, Wine, GoogleTest's sources and groff's HTML
 #             output (the Windows program and its ZIP)
+#   format    clang-format (the layout of the C++ files)
+#   lint      Node.js and npm (ESLint over the page's modules)
 #   coverage  clang's profile runtime, llvm-profdata and llvm-cov of the
 #             same version (make coverage)
+#   mutants   Python 3 (make mutants)
 #
-# No GROUP means all of them but coverage: what make test needs. With --check nothing is
+# No GROUP means all of them but coverage and mutants: what make test needs. With --check nothing is
 # installed: the missing packages are listed, and the exit status is 1 when
 # there are any. Without root and without sudo the script names the missing
 # packages and the command that installs them, and fails.
@@ -27,10 +30,10 @@ if [ "${1:-}" = --check ]; then
   check_only=1
   shift
 fi
-all=(build docs package fuzz valgrind bench web windows)
+all=(build format lint docs package fuzz valgrind bench web windows)
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=("${all[@]}")
-known=("${all[@]}" coverage)
+known=("${all[@]}" coverage mutants)
 
 need=()  # installed with what they recommend
 lean=()  # installed without it
@@ -44,6 +47,13 @@ for group in "${groups[@]}"; do
       have g++ || need+=(g++)
       have clang++ || need+=(clang)
       [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+      ;;
+    format)
+      have clang-format || need+=(clang-format)
+      ;;
+    lint)
+      have node || need+=(nodejs)
+      have npm || need+=(npm)
       ;;
     docs)
       have groff || need+=(groff-base)
@@ -99,6 +109,9 @@ for group in "${groups[@]}"; do
         { have "llvm-profdata-$version" || have llvm-profdata; } || need+=("llvm-$version")
         { have "llvm-cov-$version" || have llvm-cov; } || need+=("llvm-$version")
       fi
+      ;;
+    mutants)
+      have python3 || need+=(python3)
       ;;
     *)
       echo "install-missing: no group '$group' (groups: ${known[*]})" >&2

@@ -19,7 +19,7 @@ if (!outputHtml) {
 let esbuild;
 try {
   esbuild = require(path.join(webDir, 'node_modules', 'esbuild'));
-} catch (error) {
+} catch {
   console.error('esbuild is missing: run npm ci in ' + webDir);
   process.exit(1);
 }

@@ -4,9 +4,11 @@
 #include <string_view>
 
 #include "driver/set_up_files.h"
-#include "engine/error_report.h"
 #include "engine/loop.h"
+#include "line/error_report.h"
+#include "line/run_state.h"
 #include "platform/console.h"
+#include "platform/system.h"
 #include "platform/text_file.h"
 
 namespace varnoske {
@@ -111,7 +113,7 @@ int RunProgram(int argc, const char* const* argv) {
   if (int err = CloseTextOutput(OutFile); err != 0) {
     ConsoleWrite("Cannot close output");
     ConsoleWriteLineEnd();
-    DiscardTextOutput();
+    RemoveIncompleteOutput();
     exitCode = err;  // the output is incomplete: no success
   }
   return exitCode;

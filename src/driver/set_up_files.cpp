@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/loop.h"
+#include "line/run_state.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
 
@@ -71,9 +72,9 @@ void AddDefaultExtension(std::string& name, const char* extension) {
 
 // How one of the two files is obtained.
 struct FileStep {
-  const char* prompt;     // asks for the name when the command line gave none
-  const char* extension;  // added to a name without a point
-  const char* failure;    // in front of a name that failed
+  const char* prompt;                    // asks for the name when the command line gave none
+  const char* extension;                 // added to a name without a point
+  const char* failure;                   // in front of a name that failed
   int (*open)(const std::string& name);  // 0, or the error number
 };
 

@@ -7,7 +7,8 @@ namespace varnoske {
 
 // Starts a fresh run (ResetRun), takes /D and the file names from the command
 // line or the prompts, and opens InFile and creates OutFile. On return either
-// both are open, or AbortRun is set and neither is.
+// both are open, or AbortRun is set and neither is. Sets besides: EchoLines,
+// and LastFileError at each file that fails to open or to be created.
 void SetUpFiles(int argc, const char* const* argv);
 
 // The two lines that confirm the names of the open files, as SetUpFiles

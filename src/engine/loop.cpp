@@ -2,20 +2,15 @@
 
 #include <string_view>
 
-#include "engine/error_report.h"
-#include "engine/scanner.h"
 #include "engine/statement_head.h"
+#include "line/error_report.h"
+#include "line/scanner.h"
 #include "platform/console.h"
 
 namespace varnoske {
 
-TextInput InFile;
-TextOutput OutFile;
-bool EchoLines = false;
-long long LineCount = 0;
-int ProgressCount = 0;
-bool CopyLine = true;
 void (*FaultListener)(long long line, int column, int code) = nullptr;
+void (*WarningListener)(long long line, WarningKind kind, long long dropped) = nullptr;
 void (*LineListener)(long long line, long long firstOutputLine, long long outputLines) = nullptr;
 
 namespace {
@@ -47,27 +42,22 @@ void StartDiagnostic(std::string_view kind) {
   DiagnosticWrite(": ");
 }
 
+// A warning about the current line: on standard error, and to the listener.
+void Warn(WarningKind kind, long long dropped) {
+  StartDiagnostic("warning");
+  WriteWarningWords(kind, dropped, DiagnosticWrite, DiagnosticWriteInt);
+  DiagnosticWriteLineEnd();
+  if (WarningListener != nullptr) WarningListener(LineCount, kind, dropped);
+}
+
 // A line longer than the buffer holds loses its end, but not without a word.
 void WarnOfLongLine() {
-  if (InFile.lineLength <= kLongestLine) return;
-  StartDiagnostic("warning");
-  DiagnosticWrite("line longer than ");
-  DiagnosticWriteInt(kLongestLine);
-  DiagnosticWrite(" characters; ");
-  DiagnosticWriteInt(InFile.lineLength - kLongestLine);
-  DiagnosticWrite(" characters dropped");
-  DiagnosticWriteLineEnd();
+  if (InFile.lineLength > kLongestLine) Warn(WarningKind::kLongLine, InFile.lineLength - kLongestLine);
 }
 
 // A line whose translation grew past what a line or an operand text holds
 // is cut, but not without a word either: once, whichever limit cut it.
-void WarnOfCutLine() {
-  StartDiagnostic("warning");
-  DiagnosticWrite("translated line longer than ");
-  DiagnosticWriteInt(kLongestLine);
-  DiagnosticWrite(" characters; its end was dropped");
-  DiagnosticWriteLineEnd();
-}
+void WarnOfCutLine() { Warn(WarningKind::kCutLine, 0); }
 
 // The line's fault once more: "NAME:LINE: error: MEANING (error CODE)".
 // Nothing reaches the console between the report and the end of the line,

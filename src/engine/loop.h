@@ -1,21 +1,14 @@
-// The line-by-line translation loop and the state of one run: its two files,
-// the echo setting and the counters. The driver opens the files and sets
-// the echo; everything else here is the loop's.
+// The line-by-line translation loop over the run's state (line/run_state.h).
 #pragma once
 
-#include "platform/text_file.h"
+#include "line/fault_table.h"
+#include "line/run_state.h"
 
 namespace varnoske {
 
-extern TextInput InFile;    // the TLCS-42 source, open for reading during the translation
-extern TextOutput OutFile;  // the CALM output, created before the translation
-extern bool EchoLines;      // /D: every source line is echoed, no progress stars
-extern long long LineCount; // lines read so far, every line counted; never wraps
-extern int ProgressCount;   // lines read since the last progress star, 0..99 between lines
-extern bool CopyLine;       // the loop writes the translated line; cleared when a DATA list wrote it
-
-// A fresh run: counters at zero, flags as at the start, echo off. The files
-// are left as they are.
+// A fresh run: counters at zero, flags as at the start, echo off. Sets
+// EchoLines, LineCount, ProgressCount, CopyLine, ErrorPos, ErrorCount,
+// ConsoleAtLineStart and StopAtBlank; the files are left as they are.
 void ResetRun();
 
 // Told of every fault that ReportError counts, once its line is translated:
@@ -24,13 +17,25 @@ void ResetRun();
 // the faults with it.
 extern void (*FaultListener)(long long line, int column, int code);
 
+// Told of every warning as standard error gets it: the number of the line,
+// the kind and, for a line too long as read, how many characters were
+// dropped (0 for the other kind). WriteWarningWords gives its words. Null:
+// nobody listens. The browser page lists the warnings with it.
+extern void (*WarningListener)(long long line, WarningKind kind, long long dropped);
+
 // Told of every source line once it is translated: its number, the number
 // of the first output line it gave (the header line is line 1) and how many
 // output lines it gave (the translated line, DATA lines, marker lines). Null:
 // nobody listens. The browser page pairs the lines of its two panes with it.
 extern void (*LineListener)(long long line, long long firstOutputLine, long long outputLines);
 
-// Writes the header line, then translates InFile line by line into OutFile.
+// Writes the header line, then translates InFile line by line into OutFile:
+// reads each line into SourceLine, counts it (LineCount, ProgressCount),
+// echoes it or shows a star on the console, translates it (see
+// TranslateStatement) and writes it with its marker lines; warnings and
+// error lines go to standard error, and the listeners are told. Leaves the
+// last line's state behind (SourceLine, Cursor, the error record, the
+// scanner's state); TextCut is lowered after each line.
 void TranslateSource();
 
 }  // namespace varnoske

@@ -1,9 +1,7 @@
 #include "engine/statement_head.h"
 
-#include "engine/scanner.h"
 #include "expressions/expression.h"
-// The one call up the layers: every statement that is not EQU or SET goes
-// on to the mnemonic table, which itself builds on the scanner.
+#include "line/scanner.h"
 #include "statements/mnemonic_table.h"
 
 namespace varnoske {

@@ -29,8 +29,8 @@ struct RadixLetter {
 };
 
 constexpr RadixLetter kRadixLetters[] = {
-    {'B', kBinary, "2'"}, {'O', kOctal, "8'"},  {'Q', kOctal, "8'"},
-    {'D', kDecimal, "10'"}, {'H', kHex, "16'"}, {'X', kHex, "16'"},
+    {'B', kBinary, "2'"},   {'O', kOctal, "8'"}, {'Q', kOctal, "8'"},
+    {'D', kDecimal, "10'"}, {'H', kHex, "16'"},  {'X', kHex, "16'"},
 };
 
 // How an operator word is rewritten.
@@ -52,6 +52,7 @@ struct OperatorWord {
 // .SR., AND becomes .AND., H'FF becomes 16'FF). A closing text changed here
 // must still come out right after that second look; keep the rows it relies
 // on (SHR, AND) in the table.
+// clang-format off
 constexpr OperatorWord kOperatorWords[] = {
     // name   form                           closing text or new text
     {"HIGH",  OperatorForm::kParenthesised,  ") SHR 8"},
@@ -64,6 +65,7 @@ constexpr OperatorWord kOperatorWords[] = {
     {"XOR",   OperatorForm::kDotted,         ""},
     {"OR",    OperatorForm::kDotted,         ""},
 };
+// clang-format on
 
 constexpr NameIndex kOperatorIndex(kOperatorWords);
 
@@ -95,9 +97,7 @@ int DigitValue(char c) {
 }
 
 bool IsHexDigit(char c) { return DigitValue(c) < kHex; }
-bool IsSuffixFollower(char c) {
-  return IsHexDigit(c) || c == 'H' || c == 'O' || c == 'Q' || c == 'X';
-}
+bool IsSuffixFollower(char c) { return IsHexDigit(c) || c == 'H' || c == 'O' || c == 'Q' || c == 'X'; }
 
 // The radix class a digit sets: the smallest base above 2 that holds it;
 // 0 and 1 leave the class as it is.
@@ -144,9 +144,7 @@ void DeleteText(LineText& text, int pos, int count) {
 
 // Puts a closing text in front of those appended before, so that the
 // operators nest as written.
-void InsertClosingText(LineText& text, std::string_view closing) {
-  text.Insert(OperandEnd, closing);
-}
+void InsertClosingText(LineText& text, std::string_view closing) { text.Insert(OperandEnd, closing); }
 
 // --- Numbers -------------------------------------------------------------
 
@@ -234,10 +232,7 @@ int CollectWord(const LineText& text, int s, std::uint64_t& key) {
   while (IsIdentCharFast(chars[p])) ++p;  // the sentinel behind the text stops the scan
   key = 0;
   if (std::size_t(p - s) > kLongestOperator) return p;
-  // PackedName of the upper-case word, put together as the characters are read.
-  std::uint64_t packed = std::uint64_t(p - s) << 56;
-  for (int i = s; i < p; ++i) packed |= std::uint64_t(static_cast<unsigned char>(UpCaseFast(chars[i]))) << (8 * (i - s));
-  key = packed;
+  key = PackedName(std::string_view(chars + s, std::size_t(p - s)), [](char c) { return UpCaseFast(c); });
   return p;
 }
 
@@ -308,11 +303,11 @@ constexpr auto kTokenStarts = [] {
   } table{};
   for (int i = 0; i < 256; ++i) {
     const char c = char(i);
-    table.of[i] = IsDecimalDigit(c) ? kDigitStart
-                  : c == kQuote     ? kQuoteStart
+    table.of[i] = IsDecimalDigit(c)  ? kDigitStart
+                  : c == kQuote      ? kQuoteStart
                   : IsUpperLetter(c) ? kLetterStart
-                  : c == kAsterisk  ? kAsteriskStart
-                                    : kOtherStart;
+                  : c == kAsterisk   ? kAsteriskStart
+                                     : kOtherStart;
   }
   return table;
 }();

@@ -10,7 +10,7 @@ namespace varnoske {
 // character literals, word operators and the location counter. The text
 // keeps at most 255 characters; what a rewrite pushes past is lost. Leaves a
 // CR just behind the last character (not part of the text); an empty text
-// is left alone.
+// is left alone. Changes text only, and raises TextCut when it is cut.
 void TranslateExpression(LineText& text);
 
 // Each word operator with the CALM operator it becomes; HIGH and LOW, which

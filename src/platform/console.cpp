@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "decimal.h"
 #include "platform/fatal.h"
 #include "platform/system.h"
 
@@ -18,18 +19,28 @@ constexpr int kInputSize = 4096;
 
 // Text for one standard stream, held until it is written out.
 struct OutStream {
-  int fd;                       // the standard descriptor written to
-  std::string** capture;        // where the text goes instead, when set
-  char buffer[kBufferSize];     // text not yet written
-  int used;                     // bytes held in buffer
+  int fd;                    // the standard descriptor written to
+  std::string** capture;     // where the text goes instead, when set
+  char buffer[kBufferSize];  // text not yet written
+  int used;                  // bytes held in buffer
 };
 
+// Console text is written out (ConsoleFlush) after the banner, at every
+// prompt, before the output file is closed, at the end and when the block is
+// full; on a terminal also at every line end and every progress star.
 OutStream console = {kStandardOutput, &ConsoleCapture, {}, 0};
 OutStream diagnostics = {kStandardError, &DiagnosticCapture, {}, 0};
 
 bool consoleWatched = false;  // standard output is a terminal: every line is written out at its end
 
-// How lines on standard error reach it.
+// How lines on standard error reach it. A person who watches them sees each
+// at its end. When standard error is the same file or pipe as standard
+// output (`> log 2>&1`), its lines go into the console's block in their
+// place, so every report stays next to its error line; when the system
+// cannot tell, the console is written out before each of them instead.
+// Otherwise they have a block of their own, written out when it is full and
+// wherever the console is flushed: before every prompt, before a fatal
+// report and at the end.
 enum class ErrorLines {
   kAtOnce,          // each at its end: a person watches (a terminal), or the streams are not known yet
   kInConsoleBlock,  // into the console's block, in their place: both streams are one file or pipe
@@ -38,10 +49,10 @@ enum class ErrorLines {
 };
 ErrorLines errorLines = ErrorLines::kAtOnce;
 
-char inBuffer[kInputSize];      // console input read ahead
-int inPos = 0;                  // next unread byte in inBuffer
-int inEnd = 0;                  // bytes held in inBuffer
-bool inExhausted = false;       // standard input has reached its end
+char inBuffer[kInputSize];  // console input read ahead
+int inPos = 0;              // next unread byte in inBuffer
+int inEnd = 0;              // bytes held in inBuffer
+bool inExhausted = false;   // standard input has reached its end
 
 // Writes everything held; returns 0 or the error number.
 int WriteHeld(OutStream& stream) {
@@ -69,17 +80,8 @@ void Write(OutStream& stream, std::string_view text) {
 }
 
 void WriteInt(OutStream& stream, long long value) {
-  char digits[24];
-  int n = 0;
-  unsigned long long v = value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
-  do {
-    digits[n++] = char('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (value < 0) digits[n++] = '-';
-  char text[24];
-  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
-  Write(stream, std::string_view(text, std::size_t(n)));
+  char digits[kDecimalRoom];
+  Write(stream, DecimalText(value, digits));
 }
 
 // Reads the next block of standard input; false at its end.
@@ -108,15 +110,9 @@ void ConsoleStart() {
     errorLines = ErrorLines::kAtOnce;
   } else {
     switch (SystemSameStream(kStandardOutput, kStandardError)) {
-      case Sameness::kSame:
-        errorLines = ErrorLines::kInConsoleBlock;
-        break;
-      case Sameness::kMaybeSame:
-        errorLines = ErrorLines::kAfterConsole;
-        break;
-      case Sameness::kApart:
-        errorLines = ErrorLines::kInOwnBlock;
-        break;
+      case Sameness::kSame: errorLines = ErrorLines::kInConsoleBlock; break;
+      case Sameness::kMaybeSame: errorLines = ErrorLines::kAfterConsole; break;
+      case Sameness::kApart: errorLines = ErrorLines::kInOwnBlock; break;
     }
   }
 }
@@ -171,15 +167,12 @@ void DiagnosticWriteInt(long long value) { WriteInt(ErrorTextStream(), value); }
 void DiagnosticWriteLineEnd() {
   Write(ErrorTextStream(), SystemLineEnd());
   switch (errorLines) {
-    case ErrorLines::kAtOnce:
-      WriteHeld(diagnostics);
-      break;
+    case ErrorLines::kAtOnce: WriteHeld(diagnostics); break;
     case ErrorLines::kAfterConsole:
       ConsoleFlush();  // writes out the line too
       break;
     case ErrorLines::kInConsoleBlock:
-    case ErrorLines::kInOwnBlock:
-      break;
+    case ErrorLines::kInOwnBlock: break;
   }
 }
 

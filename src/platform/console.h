@@ -1,19 +1,9 @@
 // The console: standard output for text, standard input for replies, and
-// standard error for diagnostics. Console text is held in a block as large
-// as an output block and written out (ConsoleFlush) after the banner, at
-// every prompt, before the output file is closed, at the end and when the
-// block is full; on a terminal also at every line end and every progress
-// star. A fault wherever it is written out stops the run at once: a failed
-// write or read is a fatal I/O fault.
-//
-// Lines on standard error are held the same way unless a person watches
-// them: on a terminal each is written out at its end. When standard error
-// is the same file or pipe as standard output (`> log 2>&1`), its lines go
-// into the console's block in their place, so every report stays next to
-// its error line; when the system cannot tell, the console is written out
-// before each of them instead. Otherwise they have a block of their own,
-// written out when it is full and wherever the console is flushed: before
-// every prompt, before a fatal report and at the end.
+// standard error for warnings and error lines. Output is held in blocks and
+// written out in few calls, so that a run with many faults or with /D stays
+// fast; a person at a terminal still sees each line as it comes, and a report
+// stays next to its error line when both streams are one file. A console that
+// cannot be written or read stops the run at once, as a fatal I/O fault.
 #pragma once
 
 #include <cstddef>
@@ -49,8 +39,9 @@ constexpr std::size_t kLongestReply = 4096;
 // was exhausted.
 bool ConsoleReadLine(std::string& line);
 
-// Standard error, for warnings and error lines, held as said above. A fault
-// there is ignored, as there is nowhere left to tell of it.
+// Standard error, for warnings and error lines, held in a block unless a
+// person watches it (see console.cpp). A fault there is ignored, as there
+// is nowhere left to tell of it.
 void DiagnosticWrite(std::string_view text);
 void DiagnosticWriteInt(long long value);
 void DiagnosticWriteLineEnd();

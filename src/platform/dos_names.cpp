@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "platform/system.h"
+
 namespace varnoske {
 
 namespace {
@@ -38,9 +40,7 @@ std::string MatchInDirectory(const std::string& dir, std::string_view component)
 }  // namespace
 
 std::string ResolveDosName(std::string_view name) {
-  std::string path(name);
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  std::string path = SystemPath(name);
   std::string resolved;  // the components taken so far, joined by slashes
   std::size_t pos = 0;
   if (!path.empty() && path[0] == '/') {

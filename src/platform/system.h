@@ -58,7 +58,9 @@ void GuardOutput(const std::string& path, int fd, std::string_view name);
 // The guarded output was closed in good order: it stays.
 void ReleaseOutput();
 // Removes the guarded output, if it is still the file the run created, and
-// says so on standard error: "varnoske: removed incomplete NAME".
+// says so on standard error: "varnoske: removed incomplete NAME". For a
+// failed close, a fatal fault and an interrupt: the signal or console
+// handler calls it too, so it does only what such a handler may.
 void RemoveIncompleteOutput();
 
 // Ends the process at once with the code; nothing is flushed.

@@ -52,22 +52,10 @@ bool Occupy(int fd, int mode) {
 
 int StreamFault(int fd) { return fd >= 0 && fd <= 2 && standardClosed[fd] ? EBADF : 0; }
 
-// Async-signal-safe: lstat, unlink and write only.
-void RemoveGuarded() {
-  if (!armed) return;
-  armed = 0;
-  struct stat info;
-  if (lstat(guardedPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != guardedDevice ||
-      info.st_ino != guardedInode)
-    return;  // replaced, moved or gone meanwhile: not ours to remove
-  if (unlink(guardedPath.c_str()) != 0) return;
-  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, removedReport.data(), removedReport.size());
-}
-
 // Removes the output, then lets the signal end the process as it would have.
 extern "C" void EndByInterrupt(int signal) {
   int saved = errno;
-  RemoveGuarded();
+  RemoveIncompleteOutput();
   WriteCoverageProfile();
   std::signal(signal, SIG_DFL);
   raise(signal);
@@ -89,8 +77,7 @@ void SystemStart() {
     for (int other : kInterrupts) sigaddset(&action.sa_mask, other);  // one removal at a time
     struct sigaction before = {};
     // An interrupt the caller chose to ignore (nohup, a background job) stays ignored.
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
-      sigaction(signal, &action, nullptr);
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) sigaction(signal, &action, nullptr);
   }
 }
 
@@ -181,7 +168,17 @@ void GuardOutput(const std::string& path, int fd, std::string_view name) {
 
 void ReleaseOutput() { armed = 0; }
 
-void RemoveIncompleteOutput() { RemoveGuarded(); }
+// Async-signal-safe: lstat, unlink and write only.
+void RemoveIncompleteOutput() {
+  if (!armed) return;
+  armed = 0;
+  struct stat info;
+  if (lstat(guardedPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != guardedDevice ||
+      info.st_ino != guardedInode)
+    return;  // replaced, moved or gone meanwhile: not ours to remove
+  if (unlink(guardedPath.c_str()) != 0) return;
+  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, removedReport.data(), removedReport.size());
+}
 
 void SystemExit(int code) {
   WriteCoverageProfile();

@@ -72,36 +72,26 @@ int ErrorNumber(DWORD error) {
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
+    case ERROR_BAD_NET_NAME: return ENOENT;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
     case ERROR_NETWORK_ACCESS_DENIED:
-    case ERROR_CANNOT_MAKE:
-      return EACCES;
+    case ERROR_CANNOT_MAKE: return EACCES;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
+    case ERROR_ALREADY_EXISTS: return EEXIST;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_INVALID_HANDLE: return EBADF;
     case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:              // a pipe whose reader has closed it
-    case ERROR_PIPE_NOT_CONNECTED:
-      return EPIPE;
-    default:
-      return EINVAL;
+    case ERROR_NO_DATA:  // a pipe whose reader has closed it
+    case ERROR_PIPE_NOT_CONNECTED: return EPIPE;
+    default: return EINVAL;
   }
 }
 
@@ -131,9 +121,9 @@ int StreamFault(int fd) { return fd >= 0 && fd <= 2 && standardClosed[fd] ? EBAD
 // its own: it takes the guard with one exchange, and the fields below do not
 // change while the guard is set.
 volatile LONG armed = 0;
-std::string guardedPath;              // where it was created
-std::string removedReport;            // the line that says it was removed
-FileId guardedId;                     // the file created
+std::string guardedPath;                  // where it was created
+std::string removedReport;                // the line that says it was removed
+FileId guardedId;                         // the file created
 HANDLE volatile guardedHandle = nullptr;  // its open handle, until the program closes it
 
 // Set once an interrupt ends the run: the handler closes the output under the
@@ -145,26 +135,6 @@ volatile LONG interrupted = 0;
   for (;;) Sleep(INFINITE);
 }
 
-// Removes the guarded output when the name still leads to the file created:
-// the removal goes through a handle whose identity was checked first, so a
-// file put in its place meanwhile is never touched. The file goes when its
-// last handle closes, the output's own, closed here as well.
-void RemoveGuarded() {
-  if (InterlockedExchange(&armed, 0) == 0) return;
-  HANDLE handle = OpenToInspect(guardedPath, DELETE, false);
-  if (handle == INVALID_HANDLE_VALUE) return;  // gone or renamed meanwhile: nothing of ours is there
-  FileId id;
-  bool ours = IdOf(handle, id) && IsRegular(handle, id) && SameFile(id, guardedId);
-  FILE_DISPOSITION_INFO disposition = {};
-  disposition.DeleteFile = TRUE;
-  bool removed =
-      ours && SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
-  CloseHandle(handle);
-  if (!removed) return;
-  if (HANDLE output = InterlockedExchangePointer(&guardedHandle, nullptr)) CloseHandle(output);
-  SystemWrite(kStandardError, removedReport.data(), removedReport.size());
-}
-
 // Ctrl-C and Ctrl-Break remove the output, then end the process as the
 // system's own handler would have, with STATUS_CONTROL_C_EXIT, whatever the
 // program is doing. A closed console, a logoff or a shutdown remove it as
@@ -174,17 +144,16 @@ BOOL WINAPI EndByInterrupt(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       InterlockedExchange(&interrupted, 1);
-      RemoveGuarded();
+      RemoveIncompleteOutput();
       TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       InterlockedExchange(&interrupted, 1);
-      RemoveGuarded();
+      RemoveIncompleteOutput();
       return FALSE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -200,9 +169,7 @@ void SystemStart() {
   SetConsoleCtrlHandler(EndByInterrupt, TRUE);
 }
 
-bool SystemIsTerminal(int fd) {
-  return StreamFault(fd) == 0 && GetFileType(HandleOf(fd)) == FILE_TYPE_CHAR;
-}
+bool SystemIsTerminal(int fd) { return StreamFault(fd) == 0 && GetFileType(HandleOf(fd)) == FILE_TYPE_CHAR; }
 
 // Two files on disk are compared by identity. Two pipes cannot be told apart
 // as cheaply, nor two files whose identity the system does not give (Wine's
@@ -226,8 +193,8 @@ std::string SystemPath(std::string_view name) { return std::string(name); }
 std::string_view SystemLineEnd() { return "\r\n"; }
 
 int SystemOpenForReading(const std::string& path, int& fd) {
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return RefusedPath(path, GetLastError());
   return Adopt(handle, _O_RDONLY, fd);
 }
@@ -242,8 +209,8 @@ int SystemCreate(const std::string& path, int notThis, int& fd) {
   }
   // Others may delete the file while it is open, which is what lets the
   // interrupt handler remove it while the run still holds it.
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
   if (handle == INVALID_HANDLE_VALUE) return RefusedPath(path, GetLastError());
   return Adopt(handle, _O_WRONLY, fd);
 }
@@ -311,7 +278,24 @@ void GuardOutput(const std::string& path, int fd, std::string_view name) {
 
 void ReleaseOutput() { InterlockedExchange(&armed, 0); }
 
-void RemoveIncompleteOutput() { RemoveGuarded(); }
+// Removes the guarded output when the name still leads to the file created:
+// the removal goes through a handle whose identity was checked first, so a
+// file put in its place meanwhile is never touched. The file goes when its
+// last handle closes, the output's own, closed here as well.
+void RemoveIncompleteOutput() {
+  if (InterlockedExchange(&armed, 0) == 0) return;
+  HANDLE handle = OpenToInspect(guardedPath, DELETE, false);
+  if (handle == INVALID_HANDLE_VALUE) return;  // gone or renamed meanwhile: nothing of ours is there
+  FileId id;
+  bool ours = IdOf(handle, id) && IsRegular(handle, id) && SameFile(id, guardedId);
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = TRUE;
+  bool removed = ours && SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+  CloseHandle(handle);
+  if (!removed) return;
+  if (HANDLE output = InterlockedExchangePointer(&guardedHandle, nullptr)) CloseHandle(output);
+  SystemWrite(kStandardError, removedReport.data(), removedReport.size());
+}
 
 void SystemExit(int code) {
   if (interrupted) AwaitTheEnd();  // the interrupt's own end comes instead

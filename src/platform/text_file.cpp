@@ -171,7 +171,7 @@ void ReadTextLine(TextInput& file, LineText& line) {
     file.pos += n;
     if (n == count) continue;
     if (from[n] == kCtrlZ) return;  // the Ctrl-Z stays: the input is at its end
-    ++file.pos;                      // over the CR or the LF
+    ++file.pos;                     // over the CR or the LF
     if (from[n] == kCr && HaveByte(file) && file.data[file.pos] == kLf) ++file.pos;
     return;
   }
@@ -235,7 +235,5 @@ int CloseTextOutput(TextOutput& file) {
   if (err == 0) ReleaseOutput();
   return err;
 }
-
-void DiscardTextOutput() { RemoveIncompleteOutput(); }
 
 }  // namespace varnoske

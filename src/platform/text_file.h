@@ -16,24 +16,24 @@ namespace varnoske {
 constexpr int kTextBlockSize = 1 << 16;
 
 struct TextInput {
-  int fd = -1;                               // open descriptor, -1 when closed or in memory
-  std::string name;                          // the name as the program formed it, for reports
-  std::string path;                          // the path it was opened by, for lines on standard error; empty in memory
-  const unsigned char* data = nullptr;       // the bytes being read: block, or a memory source
-  std::size_t pos = 0;                       // next unread byte of data
-  std::size_t end = 0;                       // bytes held in data
-  bool physicalEnd = false;                  // nothing is left to read behind data
-  long long lineLength = 0;                  // characters of the last line read, before any cut
-  unsigned char block[kTextBlockSize];       // the last block read from fd
+  int fd = -1;                          // open descriptor, -1 when closed or in memory
+  std::string name;                     // the name as the program formed it, for reports
+  std::string path;                     // the path it was opened by, for lines on standard error; empty in memory
+  const unsigned char* data = nullptr;  // the bytes being read: block, or a memory source
+  std::size_t pos = 0;                  // next unread byte of data
+  std::size_t end = 0;                  // bytes held in data
+  bool physicalEnd = false;             // nothing is left to read behind data
+  long long lineLength = 0;             // characters of the last line read, before any cut
+  unsigned char block[kTextBlockSize];  // the last block read from fd
 };
 
 struct TextOutput {
-  int fd = -1;                               // open descriptor, -1 when closed or in memory
-  std::string name;                          // the name as the program formed it, for reports
-  std::string* memory = nullptr;             // receives the text instead of fd when set
-  std::size_t used = 0;                      // bytes held in block
-  long long lineEnds = 0;                    // line ends written since it was created
-  unsigned char block[kTextBlockSize];       // text not yet written
+  int fd = -1;                          // open descriptor, -1 when closed or in memory
+  std::string name;                     // the name as the program formed it, for reports
+  std::string* memory = nullptr;        // receives the text instead of fd when set
+  std::size_t used = 0;                 // bytes held in block
+  long long lineEnds = 0;               // line ends written since it was created
+  unsigned char block[kTextBlockSize];  // text not yet written
 };
 
 // Opens an existing file: the name as given, a backslash taken for a slash,
@@ -94,7 +94,5 @@ inline void WriteLineEnd(TextOutput& file) {
 }
 // Writes out what is held and closes; 0 or the error number.
 int CloseTextOutput(TextOutput& file);
-// Removes an output whose close failed, and says so on standard error.
-void DiscardTextOutput();
 
 }  // namespace varnoske

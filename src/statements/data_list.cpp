@@ -1,8 +1,8 @@
 #include "statements/data_list.h"
 
-#include "engine/loop.h"
-#include "engine/scanner.h"
 #include "expressions/expression.h"
+#include "line/run_state.h"
+#include "line/scanner.h"
 
 namespace varnoske {
 

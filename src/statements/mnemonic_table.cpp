@@ -1,6 +1,6 @@
 #include "statements/mnemonic_table.h"
 
-#include "engine/scanner.h"
+#include "line/scanner.h"
 #include "name_index.h"
 #include "statements/data_list.h"
 #include "statements/operand_rewriters.h"
@@ -10,17 +10,17 @@ namespace varnoske {
 namespace {
 
 enum class OperandField {
-  kNone,          // nothing is read: NOP, RET, HOLD
-  kExpression,    // RewriteExpressionOperand
-  kSingle,        // RewriteSingleOperand
-  kJumpTarget,    // RewriteJumpTarget with the row's prefix
-  kSwappedPair,   // RewriteSwappedPair
-  kPair,          // RewriteOperandPair
-  kBit,           // RewriteBitOperand
-  kTestp,         // RewriteTestpOperand
-  kRemainder,     // passed over unchanged with SkipRemainder
-  kDataList,      // TranslateDataList
-  kRadixName,     // the radix name of BASE
+  kNone,         // nothing is read: NOP, RET, HOLD
+  kExpression,   // RewriteExpressionOperand
+  kSingle,       // RewriteSingleOperand
+  kJumpTarget,   // RewriteJumpTarget with the row's prefix
+  kSwappedPair,  // RewriteSwappedPair
+  kPair,         // RewriteOperandPair
+  kBit,          // RewriteBitOperand
+  kTestp,        // RewriteTestpOperand
+  kRemainder,    // passed over unchanged with SkipRemainder
+  kDataList,     // TranslateDataList
+  kRadixName,    // the radix name of BASE
 };
 
 struct Mnemonic {
@@ -36,6 +36,7 @@ struct Mnemonic {
 
 using enum OperandField;
 
+// clang-format off
 constexpr Mnemonic kMnemonics[] = {
     // name     replacement            operand field   prefix
     {"ADD",     "",                    kSwappedPair},
@@ -77,6 +78,7 @@ constexpr Mnemonic kMnemonics[] = {
     {"ORG",     ".LOC",                kExpression},
     {"RES",     ".BLK.8",              kExpression},
 };
+// clang-format on
 
 constexpr NameIndex kMnemonicIndex(kMnemonics);
 
@@ -86,7 +88,10 @@ struct RadixName {
 };
 
 constexpr RadixName kRadixNames[] = {
-    {"BIN", "10'2"}, {"OCT", "10'8"}, {"DEC", "10'10"}, {"HEX", "10'16"},
+    {"BIN", "10'2"},
+    {"OCT", "10'8"},
+    {"DEC", "10'10"},
+    {"HEX", "10'16"},
 };
 
 static_assert(sizeof Ident.chars >= 1 + sizeof(std::uint64_t), "PackedChars may read eight characters of Ident");

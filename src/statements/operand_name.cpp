@@ -12,6 +12,7 @@ struct OperandName {
   std::string_view result;  // its CALM form
 };
 
+// clang-format off
 constexpr OperandName kOperandNames[] = {
     // name   CALM
     {"A",     "A"},
@@ -24,6 +25,7 @@ constexpr OperandName kOperandNames[] = {
     {"CF",    "C"},
     {"@DC",   "{D}+DATA"},
 };
+// clang-format on
 
 constexpr NameIndex kOperandNameIndex(kOperandNames);
 

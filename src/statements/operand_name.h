@@ -10,6 +10,7 @@ namespace varnoske {
 // name from the table, "#" or "%" in front of an expression, or an expression.
 // The first eight characters of text's buffer are read whole (PackedChars):
 // they must have been set, as in the scanner's texts, which start out zeroed.
+// Changes text only, and raises TextCut when text is cut.
 void TranslateOperandName(LineText& text);
 
 // Each register and memory operand name with its CALM form.

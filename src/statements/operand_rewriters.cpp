@@ -1,7 +1,7 @@
 #include "statements/operand_rewriters.h"
 
-#include "engine/scanner.h"
 #include "expressions/expression.h"
+#include "line/scanner.h"
 #include "statements/operand_name.h"
 
 namespace varnoske {

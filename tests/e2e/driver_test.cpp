@@ -40,13 +40,13 @@ std::string Lines(int count, const std::string& line, const std::string& end = "
 
 struct NamingCase {
   const char* what;
-  std::vector<std::string> args;  // {dir} stands for the case's folder
-  std::string input;    // typed replies
-  std::string source;   // the file the source is stored in
-  std::string console;  // after the banner; {DIR} stands for the case's folder upper-cased
-  std::string output;   // the file the output must land in
+  std::vector<std::string> args;         // {dir} stands for the case's folder
+  std::string input;                     // typed replies
+  std::string source;                    // the file the source is stored in
+  std::string console;                   // after the banner; {DIR} stands for the case's folder upper-cased
+  std::string output;                    // the file the output must land in
   std::vector<std::string> others = {};  // files beside them, each holding kOther, left as they are
-  bool posixOnly = false;  // a rule of the POSIX lookup; on Windows the system finds names itself
+  bool posixOnly = false;                // a rule of the POSIX lookup; on Windows the system finds names itself
 };
 
 const std::string kOther = "; another file\r\n";
@@ -82,6 +82,7 @@ std::string WithFolder(std::string text, const std::string& dir) {
 }
 
 TEST(Driver, FileNamesFromTheCommandLineAndThePrompts) {
+  // clang-format off
   const NamingCase cases[] = {
       {"no arguments", {}, "x\ny\n", "x.INP",
        kInputPrompt + kOutputPrompt + Confirmed("x.INP", "y.OUT") + Summary(1, 0), "y.OUT"},
@@ -109,7 +110,11 @@ TEST(Driver, FileNamesFromTheCommandLineAndThePrompts) {
       {"names that differ only in case: the first in byte order", {"abcd", "cd"}, "", "ABCD.inp",
        Confirmed("ABCD.INP", "CD.OUT") + Summary(1, 0), "Cd.out",
        Joined(LaterSpellings("ABCD", ".inp"), {"cD.out", "Cd.out"}), true},
+      {"a typed name spelt as a file is: that file, not the first in byte order", {}, "a\nout.txt\n", "a.INP",
+       kInputPrompt + kOutputPrompt + Confirmed("a.INP", "out.txt") + Summary(1, 0), "out.txt",
+       {"OUT.TXT", "Out.txt", "out.txt"}, true},
   };
+  // clang-format on
   for (const NamingCase& c : cases) {
     SCOPED_TRACE(c.what);
     if (WindowsProgram() && c.posixOnly) {
@@ -220,13 +225,14 @@ constexpr std::size_t kBlock = 65536;  // the bytes read from a file, and writte
 // on standard error; nothing else changes, also for a last line without a
 // line end that the end of a block read cuts in two.
 TEST(Driver, ALongLineIsCutWithAWarning) {
-  const std::string fill = Lines(655, ";" + std::string(98, 'f'), "\n");  // the line starts 36 bytes before the block's end
+  const std::string fill = Lines(655, ";" + std::string(98, 'f'),
+                                 "\n");  // the line starts 36 bytes before the block's end
   struct Case {
     const char* what;
     std::string before;  // the lines in front of it
     std::size_t length;
-    std::string end;     // its line end, if any
-    std::string after;   // the lines behind it
+    std::string end;    // its line end, if any
+    std::string after;  // the lines behind it
     long long lines;
     std::string warning;
   } cases[] = {
@@ -271,7 +277,8 @@ TEST(Driver, AnOutputAcrossTheEndOfABlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // the header, the first line, then lines of 100 bytes each in the output
-    const std::string source = ";" + std::string(c.first - 1, 'a') + "\n" + Lines(665, ";" + std::string(97, 'o'), "\n");
+    const std::string source = ";" + std::string(c.first - 1, 'a') + "\n" +
+                               Lines(665, ";" + std::string(97, 'o'), "\n");
     ASSERT_EQ(kHeader.size() + c.first + 2 + 654 * 100 + 98, c.crAt);
     TempDir dir;
     dir.Write("A.INP", source);
@@ -296,7 +303,8 @@ TEST(Driver, HelpAndVersion) {
   r = RunProgram(dir.Path(), {"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: varnoske [input_file [output_file]] [/D]\n", 0), 0u);
-  for (const char* told : {"/D", ".INP", ".OUT", "prompt", "LF", "254", "its translation", "Exit status", "man varnoske"})
+  for (const char* told :
+       {"/D", ".INP", ".OUT", "prompt", "LF", "254", "its translation", "Exit status", "man varnoske"})
     EXPECT_NE(r.out.find(told), std::string::npos) << told;
   EXPECT_EQ(r.out.find("VARNOSKE   23-IV-1990"), std::string::npos);
   EXPECT_EQ(r.err, "");
@@ -327,7 +335,8 @@ struct EndCase {
   std::vector<std::string> args;
   std::string input;
   int exitCode;
-  std::string console;  // after the banner
+  std::string console;           // after the banner
+  const char* source = "a.inp";  // the one file in the folder
 };
 
 // The error number of a path that leads through a file: the Windows C
@@ -335,6 +344,7 @@ struct EndCase {
 int NotAFolder() { return WindowsProgram() ? ENOENT : ENOTDIR; }
 
 TEST(Driver, RunsThatEndWithoutTranslating) {
+  // clang-format off
   const EndCase cases[] = {
       {"empty reply to the input prompt", {}, "\n", 0, kInputPrompt},
       {"console input exhausted", {}, "", 0, kInputPrompt},
@@ -346,17 +356,21 @@ TEST(Driver, RunsThatEndWithoutTranslating) {
       {"the output would replace the input", {"a", "a.inp"}, "\n", EEXIST,
        "Cannot create A.INP\n" + kOutputPrompt},
       {"an input path through a file", {"a.inp/y"}, "", NotAFolder(), "Cannot open A.INP/Y\n" + kInputPrompt},
+      // found as formed, then tried once more ignoring case: through the same file
+      {"an input path through a file named as formed", {"a.inp/y"}, "", NotAFolder(),
+       "Cannot open A.INP/Y\n" + kInputPrompt, "A.INP"},
       {"an output path through a file", {"a", "a.inp/b"}, "\n", NotAFolder(),
        "Cannot create A.INP/B\n" + kOutputPrompt},  // the point counts: no extension
   };
+  // clang-format on
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    dir.Write("a.inp", kSource);
+    dir.Write(c.source, kSource);
     RunResult r = RunProgram(dir.Path(), c.args, c.input);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.out, kBanner + c.console);
-    EXPECT_EQ(dir.Read("a.inp"), kSource);  // the input is never touched
+    EXPECT_EQ(dir.Read(c.source), kSource);  // the input is never touched
     EXPECT_FALSE(dir.Exists("B.OUT"));
   }
 }
@@ -376,6 +390,7 @@ TEST(Driver, ALongReplyKeepsItsFirst4096Bytes) {
     std::string console;  // after the banner, up to the prompt asked again
   };
   const std::string kept(4096, 'n');
+  // clang-format off
   const Case cases[] = {
       {"4,095 bytes", {}, 4095, kInputPrompt + "Cannot open " + kept.substr(1) + ".INP\n" + kInputPrompt},
       {"4,096 bytes", {}, 4096, kInputPrompt + "Cannot open " + kept + ".INP\n" + kInputPrompt},
@@ -383,6 +398,7 @@ TEST(Driver, ALongReplyKeepsItsFirst4096Bytes) {
       {"an output name of 9,000 bytes", {"a"}, 9000,
        kOutputPrompt + "Cannot create " + kept + ".OUT\n" + kOutputPrompt},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -424,8 +440,7 @@ TEST(Driver, AFailedCreateIsAskedAgain) {
   dir.Write("a.inp", kSource);
   RunResult r = RunProgram(dir.Path(), {"a", "a.inp"}, "b\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, kBanner + "Cannot create A.INP\n" + kOutputPrompt + Confirmed("A.INP", "b.OUT") +
-                       Summary(1, 0));
+  EXPECT_EQ(r.out, kBanner + "Cannot create A.INP\n" + kOutputPrompt + Confirmed("A.INP", "b.OUT") + Summary(1, 0));
   EXPECT_EQ(dir.Read("b.OUT"), kOutput);
 }
 
@@ -473,10 +488,8 @@ TEST(Driver, ReportsStartOnALineOfTheirOwn) {
   std::string source = Lines(99, ";") + "LOOP LD A,1\r\n" + Lines(100, ";");
   dir.Write("A.INP", source);
   RunResult r = RunProgram(dir.Path(), {"a", "b"});
-  EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + "*\nLOOP LD A,1\n     ^ 46\n*" +
-                       Summary(200, 1));
-  EXPECT_EQ(dir.Read("B.OUT"),
-            kHeader + Lines(99, ";") + "LOOP LD A,1\r\n     ^ 46\r\n" + Lines(100, ";"));
+  EXPECT_EQ(r.out, kBanner + Confirmed("A.INP", "B.OUT") + "*\nLOOP LD A,1\n     ^ 46\n*" + Summary(200, 1));
+  EXPECT_EQ(dir.Read("B.OUT"), kHeader + Lines(99, ";") + "LOOP LD A,1\r\n     ^ 46\r\n" + Lines(100, ";"));
 }
 
 TEST(Driver, CountsNeverWrap) {

@@ -39,7 +39,7 @@ struct FileFaultCase {
   std::vector<std::string> args;
   std::string console;  // after the banner
   int exitCode;
-  std::string err;      // standard error
+  std::string err;  // standard error
 };
 
 void NoPreparation(const TempDir&) {}
@@ -47,6 +47,7 @@ void InputIsAFolder(const TempDir& dir) { ASSERT_EQ(mkdir(dir.File("C.INP").c_st
 void OutputOnAFullDisk(const TempDir& dir) { ASSERT_EQ(symlink("/dev/full", dir.File("B.OUT").c_str()), 0); }
 
 TEST(FaultInjection, FilesThatFail) {
+  // clang-format off
   const FileFaultCase cases[] = {
       {"an input that is a folder", InputIsAFolder, {"c", "b"},
        "Cannot open C.INP\n" + kInputPrompt, EISDIR, ""},
@@ -55,6 +56,7 @@ TEST(FaultInjection, FilesThatFail) {
       {"an output on a full disk, found at the close", OutputOnAFullDisk, {"a", "b"},
        kConfirmed + Summary(1, 0) + "Cannot close output\n", ENOSPC, ""},
   };
+  // clang-format on
   for (const FileFaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -86,9 +88,9 @@ const std::string kRemoved = "varnoske: removed incomplete B.OUT\n";
 
 struct IncompleteOutputCase {
   const char* what;
-  int lines;                  // lines of source
-  long long fileSizeLimit;    // for the program, its console files included
-  std::string console;        // after the banner: all of it, or its start when the run stopped
+  int lines;                // lines of source
+  long long fileSizeLimit;  // for the program, its console files included
+  std::string console;      // after the banner: all of it, or its start when the run stopped
   std::string err;
 };
 
@@ -174,6 +176,95 @@ TEST(FaultInjection, AnInterruptRemovesTheOutput) {
   }
 }
 
+// An interrupt after the output stopped being the run's own: moved away
+// under another name, with another file put in its place, or in a folder
+// made read-only so that it cannot be removed. Every file stays, and no
+// removal is told.
+struct KeptOutputCase {
+  const char* what;
+  void (*change)(const TempDir& dir);  // done while the run waits for more source
+  const char* kept;                    // the name the output is then found under
+};
+
+const std::string kAnotherFile = "another file under the output's name\r\n";
+
+void MoveTheOutputAway(const TempDir& dir) {
+  ASSERT_EQ(rename(dir.File("B.OUT").c_str(), dir.File("C.OUT").c_str()), 0);
+  dir.Write("B.OUT", kAnotherFile);
+}
+void MakeTheFolderReadOnly(const TempDir& dir) { ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0); }
+
+TEST(FaultInjection, AnInterruptLeavesAnOutputItCannotRemove) {
+  if (WindowsProgram()) GTEST_SKIP() << "a named pipe and SIGTERM are POSIX fixtures";
+  const KeptOutputCase cases[] = {
+      {"moved away", MoveTheOutputAway, "C.OUT"},
+      {"in a read-only folder", MakeTheFolderReadOnly, "B.OUT"},
+  };
+  for (const KeptOutputCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.change == MakeTheFolderReadOnly && geteuid() == 0) {
+      std::cout << "left out: " << c.what << " (the superuser removes files from a read-only folder)\n";
+      continue;
+    }
+    TempDir dir;
+    StartedProgram program;
+    int writer = StartWaitingForSource(dir, RunSetup{}, Repeat("\tNOP\r\n", 150), program);
+    ASSERT_GE(writer, 0);
+    c.change(dir);
+    kill(program.pid, SIGTERM);
+    RunResult r = FinishProgram(program);
+    close(writer);
+    chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(dir.Exists(c.kept));
+    if (c.change == MoveTheOutputAway) {
+      EXPECT_EQ(dir.Read("B.OUT"), kAnotherFile);
+    }
+  }
+}
+
+// A fault while the source is read (here the program's own memory, which
+// cannot be read from its start) ends the run with the system's report; the
+// output is removed, unless its name is a symbolic link: a link is never
+// removed, nor the file it leads to.
+struct ReadFaultCase {
+  const char* what;
+  void (*prepare)(const TempDir& dir);
+  std::string err;
+};
+
+void OutputIsALink(const TempDir& dir) { ASSERT_EQ(symlink("t", dir.File("B.OUT").c_str()), 0); }
+
+TEST(FaultInjection, AReadFaultOfTheInput) {
+  if (WindowsProgram()) GTEST_SKIP() << "/proc/self/mem is a Linux fixture";
+  if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem to read";
+  const std::string fault = "varnoske: I/O error 5 reading /PROC/SELF/./MEM: Input/output error\n";
+  const ReadFaultCase cases[] = {
+      {"a regular output", NoPreparation, fault + kRemoved},
+      {"an output name that is a symbolic link", OutputIsALink, fault},
+  };
+  for (const ReadFaultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.prepare(dir);
+    // The point in the name keeps .INP away; the name is upper-cased, then found ignoring case.
+    RunResult r = RunProgram(dir.Path(), {"/proc/self/./mem", "b"});
+    EXPECT_EQ(r.exitCode, EIO);
+    EXPECT_EQ(r.out, kBanner + "Input filename:  /PROC/SELF/./MEM\nOutput filename: B.OUT\n");
+    EXPECT_EQ(r.err, c.err);
+    if (c.prepare == OutputIsALink) {
+      char target[8] = {};
+      EXPECT_EQ(readlink(dir.File("B.OUT").c_str(), target, sizeof target - 1), 1);
+      EXPECT_STREQ(target, "t");
+      EXPECT_TRUE(dir.Exists("t"));
+    } else {
+      EXPECT_FALSE(dir.Exists("B.OUT"));
+    }
+  }
+}
+
 // An interrupt the caller chose to ignore (trap '' INT, nohup for SIGHUP)
 // stays ignored: it neither stops the run nor removes the output.
 TEST(FaultInjection, AnIgnoredInterruptStaysIgnored) {
@@ -201,27 +292,34 @@ TEST(FaultInjection, AnIgnoredInterruptStaysIgnored) {
   }
 }
 
-// With standard error closed (2>&-), the warnings and error lines have
-// nowhere to go; nothing else is lost: the output, the console and the exit
-// status are those of a run with standard error open.
-TEST(FaultInjection, AClosedStandardErrorLosesNothingElse) {
-  if (WindowsProgram()) GTEST_SKIP() << "a closed standard descriptor is a POSIX fixture";
+// With standard error closed (2>&-) or on a full disk (2>/dev/full), the
+// warnings and error lines have nowhere to go; nothing else is lost: the
+// output, the console and the exit status are those of a run with standard
+// error open. The error lines fill many blocks, each of which fails to be
+// written while the run goes on.
+TEST(FaultInjection, AStandardErrorThatFailsLosesNothingElse) {
+  if (WindowsProgram()) GTEST_SKIP() << "a closed standard descriptor and /dev/full are POSIX fixtures";
   TempDir dir;
   const std::string source = "\tLD\tA B\r\n;" + std::string(300, 'x') + "\r\nLOOP LD A,1\r\n\tORG\t" +
-                             Repeat("0FFH+", 49) + "\r\n\tNOP\r\n";
+                             Repeat("0FFH+", 49) + "\r\n\tNOP\r\n" + Repeat(" LD A B\r\n", 3000);
   dir.Write("A.INP", source);
   RunResult open = RunProgram(dir.Path(), {"a", "b"});
   ASSERT_EQ(open.exitCode, 0);
-  ASSERT_NE(open.err, "");  // two faults, a line too long, a line cut
+  ASSERT_GT(open.err.size(), 65536u);  // faults, a line too long, a line cut: more than a block
   const std::string output = dir.Read("B.OUT");
-  RunSetup setup;
-  setup.closeStderr = true;
-  RunResult closed = RunProgramWith(dir.Path(), {"a", "b"}, setup);
-  EXPECT_EQ(closed.exitCode, 0);
-  EXPECT_EQ(closed.signal, 0);
-  EXPECT_EQ(closed.out, open.out);
-  EXPECT_EQ(dir.Read("B.OUT"), output);
-  EXPECT_NE(closed.out.find("Source lines / errors: 5 / 2"), std::string::npos);
+  RunSetup closed;
+  closed.closeStderr = true;
+  RunSetup full;
+  full.errorsToFullDisk = true;
+  for (const RunSetup& setup : {closed, full}) {
+    SCOPED_TRACE(setup.closeStderr ? "closed" : "full disk");
+    RunResult r = RunProgramWith(dir.Path(), {"a", "b"}, setup);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_TRUE(r.out == open.out) << "the console differs";
+    EXPECT_TRUE(dir.Read("B.OUT") == output) << "the output differs";
+    EXPECT_NE(r.out.find("Source lines / errors: 3005 / 3002"), std::string::npos);
+  }
 }
 
 TEST(FaultInjection, AnUnreadableInput) {
@@ -263,12 +361,14 @@ void CheckRunsEndingAtAPrompt(const ExhaustedInputCase (&cases)[N]) {
 // cut there would open or replace another file than the one named.
 TEST(FaultInjection, ANulByteInATypedName) {
   const std::string nul(1, '\0');
+  // clang-format off
   const ExhaustedInputCase cases[] = {
       {"input name", {}, "A.INP" + nul + "X\n", kInputPrompt + "Cannot open A.INP" + nul + "X\n" + kInputPrompt,
        EINVAL},
       {"output name", {"a"}, "B.OUT" + nul + "X\n",
        kOutputPrompt + "Cannot create B.OUT" + nul + "X\n" + kOutputPrompt, EINVAL},
   };
+  // clang-format on
   CheckRunsEndingAtAPrompt(cases);
 }
 
@@ -290,6 +390,7 @@ TEST(FaultInjection, AConsoleThatFails) {
   const std::string brokenPipe = "varnoske: I/O error 32 writing the console: Broken pipe\n";
   const std::string fullDisk = "varnoske: I/O error 28 writing the console: No space left on device\n";
   const std::string badInput = "varnoske: I/O error 9 reading the console: Bad file descriptor\n";
+  // clang-format off
   const ConsoleFaultCase cases[] = {
       {"output closed, names given", {"a", "b"}, {"", false, StandardOutput::kClosed}, EBADF, badOutput},
       {"output closed, at the prompt", {}, {"a\nb\n", false, StandardOutput::kClosed}, EBADF, badOutput},
@@ -301,6 +402,7 @@ TEST(FaultInjection, AConsoleThatFails) {
       {"input closed, at the prompt", {}, {"", true, StandardOutput::kFile}, EBADF, badInput},
       {"input closed, at the second prompt", {"a"}, {"", true, StandardOutput::kFile}, EBADF, badInput},
   };
+  // clang-format on
   for (const ConsoleFaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     // A closed standard descriptor is a POSIX fixture: under Wine a file of
@@ -328,6 +430,7 @@ TEST(FaultInjection, ProgressStarsIntoABrokenPipe) {
 }
 
 TEST(FaultInjection, InputExhaustedAtAPrompt) {
+  // clang-format off
   const ExhaustedInputCase cases[] = {
       {"at the first prompt", {}, "", kInputPrompt, 0},
       {"at the second prompt", {}, "a\n", kInputPrompt + kOutputPrompt, 0},
@@ -335,6 +438,7 @@ TEST(FaultInjection, InputExhaustedAtAPrompt) {
        ENOENT},
       {"after a missing input", {"missing", "b"}, "", "Cannot open MISSING.INP\n" + kInputPrompt, ENOENT},
   };
+  // clang-format on
   CheckRunsEndingAtAPrompt(cases);
 }
 
@@ -352,8 +456,8 @@ RunResult Translate(const TempDir& dir, const std::string& source, std::vector<s
 }
 
 std::string LongLineWarning(long long line, long long dropped) {
-  return "A.INP:" + std::to_string(line) + ": warning: line longer than 254 characters; " +
-         std::to_string(dropped) + " characters dropped\n";
+  return "A.INP:" + std::to_string(line) + ": warning: line longer than 254 characters; " + std::to_string(dropped) +
+         " characters dropped\n";
 }
 
 struct LineEndCase {
@@ -469,13 +573,13 @@ TEST(FaultInjection, EveryByteInEveryPlaceOfAStatement) {
   for (std::size_t at = first.err.find(": error: "); at != std::string::npos; at = first.err.find(": error: ", at + 1))
     ++errorLines;
   EXPECT_EQ(std::count(first.err.begin(), first.err.end(), '\n'), std::ptrdiff_t(errorLines));
-  EXPECT_NE(first.out.find("Source lines / errors: " + std::to_string(lines) + " / " + std::to_string(errorLines) + "\n"),
-            std::string::npos);
+  EXPECT_NE(
+      first.out.find("Source lines / errors: " + std::to_string(lines) + " / " + std::to_string(errorLines) + "\n"),
+      std::string::npos);
   ASSERT_EQ(output.rfind(kHeader, 0), 0u);
   EXPECT_EQ(output.substr(output.size() - 2), "\r\n");
   std::size_t outputLines = 0;
-  for (std::size_t at = output.find("\r\n"); at != std::string::npos; at = output.find("\r\n", at + 2))
-    ++outputLines;
+  for (std::size_t at = output.find("\r\n"); at != std::string::npos; at = output.find("\r\n", at + 2)) ++outputLines;
   EXPECT_GE(outputLines, std::size_t(lines) + 1);
   RunResult second = RunProgram(dir.Path(), {"a", "b"});
   EXPECT_EQ(second.out, first.out);

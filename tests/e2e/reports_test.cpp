@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -28,12 +29,13 @@ std::string Repeat(const std::string& text, int count) {
 }
 
 std::string Warning(const std::string& name, long long line, long long dropped) {
-  return name + ":" + std::to_string(line) + ": warning: line longer than 254 characters; " +
-         std::to_string(dropped) + " characters dropped\n";
+  return name + ":" + std::to_string(line) + ": warning: line longer than 254 characters; " + std::to_string(dropped) +
+         " characters dropped\n";
 }
 
 std::string CutWarning(const std::string& name, long long line) {
-  return name + ":" + std::to_string(line) + ": warning: translated line longer than 254 characters; its end was dropped\n";
+  return name + ":" + std::to_string(line) +
+         ": warning: translated line longer than 254 characters; its end was dropped\n";
 }
 
 // ---- Error lines on standard error -----------------------------------------
@@ -41,16 +43,17 @@ std::string CutWarning(const std::string& name, long long line) {
 struct ErrorLineCase {
   const char* what;
   std::vector<std::string> args;
-  std::string file;    // where the source is stored
+  std::string file;  // where the source is stored
   std::string source;
-  std::string replies; // typed at the prompts
-  std::string err;     // standard error
+  std::string replies;  // typed at the prompts
+  std::string err;      // standard error
 };
 
 TEST(Reports, EveryCountedFaultHasOneErrorLine) {
   const std::string longLine = "\tLD\tA,@HL" + std::string(300, ',');  // 254 kept; the commas are left over
   // 246 and 249 characters; each number grows by two characters, or by one
   const std::string grown = "\tLD\tA,#1FH" + Repeat("+1FH", 59) + "\r\n\tORG\t0FFH" + Repeat("+0FFH", 48) + "\r\n";
+  // clang-format off
   const ErrorLineCase cases[] = {
       {"error 2", {"a", "b"}, "A.INP", "\tEND\t'\r\n", "", ErrorLine("A.INP", 1, 2)},
       {"error 42", {"a", "b"}, "A.INP", "; start\r\n\tLD\tA B\r\n", "", ErrorLine("A.INP", 2, 42)},
@@ -71,6 +74,7 @@ TEST(Reports, EveryCountedFaultHasOneErrorLine) {
       {"the name as typed at the prompt", {}, "sub/t.INP", "X 1\r\n", "sub/t\nb\n", ErrorLine("sub/t.INP", 1, 46)},
       {"a clean source writes nothing there", {"a", "b"}, "A.INP", "\tNOP\r\n; fine\r\n\tLD\tA,@HL\r\n", "", ""},
   };
+  // clang-format on
   for (const ErrorLineCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -92,11 +96,12 @@ TEST(Reports, ErrorLinesNameTheFileThatWasOpened) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    std::string replies;      // typed at the prompts
-    std::string file;         // where the source is stored
-    std::string formed;       // the name the console confirms
-    std::string named;        // the name on standard error
+    std::string replies;  // typed at the prompts
+    std::string file;     // where the source is stored
+    std::string formed;   // the name the console confirms
+    std::string named;    // the name on standard error
     std::string namedOnWindows;
+    // clang-format off
   } cases[] = {
       {"t.inp given as t.inp", {"t.inp", "b"}, "", "t.inp", "T.INP", "t.inp", "T.INP"},
       {"t.inp given as t", {"t", "b"}, "", "t.inp", "T.INP", "t.inp", "T.INP"},
@@ -106,6 +111,7 @@ TEST(Reports, ErrorLinesNameTheFileThatWasOpened) {
       {"typed t.inp", {}, "t.inp\nb\n", "t.inp", "t.inp", "t.inp", "t.inp"},
       {"a file under the name as formed", {"sub/t", "b"}, "", "SUB/T.INP", "SUB/T.INP", "SUB/T.INP", "SUB/T.INP"},
   };
+  // clang-format on
   const std::string source = "X 1\r\n;" + std::string(300, 'x') + "\r\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,11 +145,13 @@ TEST(Reports, OneFileForBothStreamsKeepsTheirOrder) {
   struct Case {
     std::vector<std::string> args;
     std::string log;
+    // clang-format off
   } cases[] = {
       {{"a", "b"}, kBanner + kConfirmed + report42 + warning + report46 + Summary(4, 2)},
       {{"a", "b", "/d"}, kBanner + kConfirmed + "\tNOP\n\tLD\tA B\n" + report42 + ";" + std::string(254, 'x') +
                              "\n" + warning + "LOOP LD A,1\n" + report46 + Summary(4, 2)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size());
     TempDir dir;
@@ -184,6 +192,24 @@ TEST(Reports, AFileOfItsOwnGetsEveryErrorLineInOrder) {
   EXPECT_TRUE(r.err == err) << "standard error differs: " << r.err.size() << " bytes, not " << err.size();
 }
 
+// Nobody watches a file: its error lines wait in their block while the run
+// waits for more of the source (through a named pipe), and all come at the end.
+TEST(Reports, AFileOfItsOwnHoldsItsErrorLinesInABlock) {
+  if (WindowsProgram()) GTEST_SKIP() << "a named pipe is a POSIX fixture";
+  TempDir dir;
+  StartedProgram program;
+  int writer = StartOnNamedPipe(dir.Path(), {"a", "b"}, RunSetup{}, "X 1\r\n\tLD\tA B\r\n", program);
+  ASSERT_GE(writer, 0);
+  for (int wait = 0; wait < 2000 && !dir.Exists("B.OUT"); ++wait) usleep(10000);
+  usleep(300000);  // the two lines read and translated meanwhile
+  EXPECT_TRUE(StillRunning(program));
+  EXPECT_EQ(dir.Read(".stderr"), "");
+  close(writer);
+  RunResult r = FinishProgram(program);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, ErrorLine("A.INP", 1, 46) + ErrorLine("A.INP", 2, 42));
+}
+
 // A fatal fault after faults were found: the error lines held so far come
 // out first, then the fatal report and the removal notice. The console is
 // written out before the report too, so each fault reported there has its
@@ -203,8 +229,9 @@ TEST(Reports, AFatalFaultComesAfterTheErrorLinesHeld) {
   EXPECT_GT(reported, 100u);
   std::string err;
   for (std::size_t fault = 0; fault < reported; ++fault) err += ErrorLine("A.INP", 1 + 20 * (long long)fault, 46);
-  EXPECT_EQ(r.err, err + "varnoske: I/O error 27 writing B.OUT: File too large\n"
-                         "varnoske: removed incomplete B.OUT\n");
+  EXPECT_EQ(r.err, err +
+                       "varnoske: I/O error 27 writing B.OUT: File too large\n"
+                       "varnoske: removed incomplete B.OUT\n");
   EXPECT_FALSE(dir.Exists("B.OUT"));
 }
 
@@ -220,7 +247,8 @@ TEST(Reports, ATerminalSeesEachErrorLineAtOnce) {
   int writer = StartOnNamedPipe(dir.Path(), {"a", "b"}, setup, "X 1\r\n\tNOP\r\n\tLD\tA B\r\n", program);
   ASSERT_GE(writer, 0);
   std::string shown = ErrorLine("A.INP", 1, 46) + ErrorLine("A.INP", 3, 42);
-  for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 2)) shown.insert(at, "\r");
+  for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 2))
+    shown.insert(at, "\r");
   EXPECT_TRUE(ReadShownUntil(program, shown, 20)) << "shown so far: " << program.shown;
   EXPECT_TRUE(StillRunning(program));
   close(writer);
@@ -239,15 +267,64 @@ TEST(Reports, AConsoleFilePastTheFileSizeLimitEndsTheRun) {
   setup.fileSizeLimit = 200000;
   RunResult r = RunProgramWith(dir.Path(), {"a", "b", "/d"}, setup);
   EXPECT_EQ(r.exitCode, EFBIG);
-  EXPECT_EQ(r.err, "varnoske: I/O error 27 writing the console: File too large\n"
-                   "varnoske: removed incomplete B.OUT\n");
+  EXPECT_EQ(r.err,
+            "varnoske: I/O error 27 writing the console: File too large\n"
+            "varnoske: removed incomplete B.OUT\n");
   EXPECT_FALSE(dir.Exists("B.OUT"));
+}
+
+// Into a file the console goes in blocks of 64 KiB, and so does the output:
+// while a run waits for more of its source (through a named pipe), the
+// console file holds the banner, written before any file was touched, and
+// every full block of the echo, nothing of the block being filled; the
+// output file every full block of the translation.
+TEST(Reports, TheConsoleAndTheOutputGoToFilesInBlocksOf64KiB) {
+  if (WindowsProgram()) GTEST_SKIP() << "a named pipe is a POSIX fixture";
+  const std::string line = "; a line of the source that the echo shows";
+  const std::string source = Repeat(line + "\r\n", 2600);
+  const std::string echo = kConfirmed + Repeat(line + "\n", 2600);
+  ASSERT_GT(echo.size(), 3u << 15);  // past one and a half blocks: blocks of 32 KiB would show two
+  ASSERT_LT(echo.size(), 2u << 16);
+  TempDir dir;
+  StartedProgram program;
+  int writer = StartOnNamedPipe(dir.Path(), {"a", "b", "/d"}, RunSetup{}, source, program);
+  ASSERT_GE(writer, 0);
+  // Once the pipe is empty the program has read all of the source; the
+  // console file then stops growing.
+  int unread = 1;
+  for (int wait = 0; wait < 2000 && unread > 0; ++wait) {
+    if (ioctl(writer, FIONREAD, &unread) != 0) unread = 0;
+    if (unread > 0) usleep(10000);
+  }
+  std::size_t shown = 0;
+  for (int steady = 0, wait = 0; steady < 10 && wait < 200; ++wait) {
+    usleep(100000);
+    std::size_t now = OutputSoFar(program).size();
+    steady = now == shown ? steady + 1 : 0;
+    shown = now;
+  }
+  EXPECT_TRUE(StillRunning(program));
+  std::string soFar = OutputSoFar(program);
+  EXPECT_EQ(soFar.size(), kBanner.size() + (1u << 16));
+  EXPECT_TRUE(soFar == kBanner + echo.substr(0, 1u << 16)) << "the console so far differs";
+  const std::string output = kHeader + source;  // comment lines stay as they are
+  ASSERT_GT(output.size(), 3u << 15);
+  ASSERT_LT(output.size(), 2u << 16);
+  std::string written = dir.Read("B.OUT");
+  EXPECT_EQ(written.size(), 1u << 16);
+  EXPECT_TRUE(written == output.substr(0, 1u << 16)) << "the output so far differs";
+  close(writer);
+  RunResult r = FinishProgram(program);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out == kBanner + echo + Summary(2600, 0)) << "the console differs";
+  EXPECT_TRUE(dir.Read("B.OUT") == output) << "the output differs";
 }
 
 // With faults found before: their error lines, held meanwhile, come first.
 TEST(Reports, AConsolePipeWhoseReaderGoesAwayEndsTheRun) {
   TempDir dir;
-  dir.Write("A.INP", Repeat(Repeat("; a line the echo shows in a pipe whose reader goes away\r\n", 9) + "X 1\r\n", 5000));
+  dir.Write("A.INP",
+            Repeat(Repeat("; a line the echo shows in a pipe whose reader goes away\r\n", 9) + "X 1\r\n", 5000));
   RunSetup setup;
   setup.output = StandardOutput::kStalledPipe;
   StartedProgram program = StartProgram(dir.Path(), {"a", "b", "/d"}, setup);
@@ -259,8 +336,9 @@ TEST(Reports, AConsolePipeWhoseReaderGoesAwayEndsTheRun) {
   CloseStalledPipe(program);
   RunResult r = FinishProgram(program);
   EXPECT_EQ(r.exitCode, EPIPE);
-  const std::string fatal = "varnoske: I/O error 32 writing the console: Broken pipe\n"
-                            "varnoske: removed incomplete B.OUT\n";
+  const std::string fatal =
+      "varnoske: I/O error 32 writing the console: Broken pipe\n"
+      "varnoske: removed incomplete B.OUT\n";
   ASSERT_GT(r.err.size(), fatal.size());
   EXPECT_EQ(r.err.substr(r.err.size() - fatal.size()), fatal);
   std::string errorLines;

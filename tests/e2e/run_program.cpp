@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <pty.h>
-#include <iterator>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -125,8 +125,8 @@ void Redirect(int fd, int target) {
 }
 
 // The child's side: descriptors, limits and signals in place, then the program.
-[[noreturn]] void ExecProgram(const std::string& dir, const std::vector<std::string>& words, int in,
-                              int out, int err, const RunSetup& setup) {
+[[noreturn]] void ExecProgram(const std::string& dir, const std::vector<std::string>& words, int in, int out, int err,
+                              const RunSetup& setup) {
   if (chdir(dir.c_str()) != 0) _exit(127);
   Redirect(in, 0);
   Redirect(out, 1);
@@ -152,12 +152,9 @@ void Redirect(int fd, int target) {
 // pipe's reading end stays with the tests (readingEnd), never read.
 int OpenStandardOutput(StandardOutput kind, const std::string& outPath, int& readingEnd) {
   switch (kind) {
-    case StandardOutput::kFile:
-      return open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    case StandardOutput::kClosed:
-      return -1;
-    case StandardOutput::kFullDisk:
-      return open("/dev/full", O_WRONLY);
+    case StandardOutput::kFile: return open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    case StandardOutput::kClosed: return -1;
+    case StandardOutput::kFullDisk: return open("/dev/full", O_WRONLY);
     case StandardOutput::kBrokenPipe: {
       int ends[2];
       if (pipe(ends) != 0) return -1;
@@ -193,8 +190,7 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
-StartedProgram StartProgram(const std::string& dir, const std::vector<std::string>& args,
-                            const RunSetup& setup) {
+StartedProgram StartProgram(const std::string& dir, const std::vector<std::string>& args, const RunSetup& setup) {
   // Standard input comes from a file, so a large input never blocks.
   // A held-open input is a pipe whose writing end stays with the tests.
   std::string inPath = dir + "/.stdin";
@@ -215,6 +211,7 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
   int terminal = -1;  // the master side of a terminal standard error
   int err = setup.closeStderr        ? -1
             : setup.errorsToOutput   ? dup(out)
+            : setup.errorsToFullDisk ? OpenStandardOutput(StandardOutput::kFullDisk, "", terminal)
             : setup.errorsToTerminal ? OpenStandardOutput(StandardOutput::kTerminal, "", terminal)
                                      : open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> words = CommandLine(args);
@@ -319,14 +316,13 @@ bool WindowsProgram() { return !CommandWords("VARNOSKE_TEST_LAUNCHER").empty(); 
 
 void InterruptProgram(const StartedProgram& program) { kill(pid_t(program.pid), SIGINT); }
 
-RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args,
-                         const RunSetup& setup) {
+RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args, const RunSetup& setup) {
   StartedProgram program = StartProgram(dir, args, setup);
   return FinishProgram(program);
 }
 
-RunResult RunProgram(const std::string& dir, const std::vector<std::string>& args,
-                     const std::string& input, bool closeStdin) {
+RunResult RunProgram(const std::string& dir, const std::vector<std::string>& args, const std::string& input,
+                     bool closeStdin) {
   RunSetup setup;
   setup.input = input;
   setup.closeStdin = closeStdin;

@@ -7,11 +7,11 @@
 namespace varnoske::e2e {
 
 struct RunResult {
-  int exitCode = -1;   // the exit status, or -1 when the program did not exit normally
-  int signal = 0;      // the signal that ended the program, 0 when it exited
-  std::string out;     // standard output
-  std::string err;     // standard error
-  long peakKb = 0;     // the program's peak resident memory, in KiB
+  int exitCode = -1;  // the exit status, or -1 when the program did not exit normally
+  int signal = 0;     // the signal that ended the program, 0 when it exited
+  std::string out;    // standard output
+  std::string err;    // standard error
+  long peakKb = 0;    // the program's peak resident memory, in KiB
 };
 
 // A temporary folder, removed with everything in it when the object goes.
@@ -33,17 +33,17 @@ class TempDir {
 
 // Runs the program in folder dir with the arguments, standard input fed from
 // input (or closed when closeStdin is set).
-RunResult RunProgram(const std::string& dir, const std::vector<std::string>& args,
-                     const std::string& input = "", bool closeStdin = false);
+RunResult RunProgram(const std::string& dir, const std::vector<std::string>& args, const std::string& input = "",
+                     bool closeStdin = false);
 
 // Where the program's standard output goes.
 enum class StandardOutput {
-  kFile,        // a file, collected in RunResult::out
-  kClosed,      // descriptor 1 closed
-  kBrokenPipe,  // a pipe whose reading end is closed
-  kFullDisk,    // /dev/full: every write fails with ENOSPC
-  kStalledPipe, // a pipe nobody reads: once it is full, the program waits
-  kTerminal,    // a pseudo-terminal, read with ReadShownUntil
+  kFile,         // a file, collected in RunResult::out
+  kClosed,       // descriptor 1 closed
+  kBrokenPipe,   // a pipe whose reading end is closed
+  kFullDisk,     // /dev/full: every write fails with ENOSPC
+  kStalledPipe,  // a pipe nobody reads: once it is full, the program waits
+  kTerminal,     // a pseudo-terminal, read with ReadShownUntil
 };
 
 struct RunSetup {
@@ -55,27 +55,26 @@ struct RunSetup {
   bool errorsToOutput = false;                    // standard error goes where standard output goes (2>&1)
   bool errorsToTerminal = false;                  // standard error is a pseudo-terminal, read with ReadShownUntil
   bool closeStderr = false;                       // descriptor 2 closed (2>&-)
+  bool errorsToFullDisk = false;                  // standard error is /dev/full (2>/dev/full): every write fails
   int ignoredSignal = 0;                          // a signal the caller ignores (trap '' INT, nohup); 0: none
   bool holdInput = false;                         // standard input a pipe the tests hold open (WriteInput)
 };
 
 // Runs the program in folder dir as the setup says.
-RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args,
-                         const RunSetup& setup);
+RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args, const RunSetup& setup);
 
 // A program started and not yet waited for.
 struct StartedProgram {
   int pid = -1;
-  std::string dir;        // the folder it runs in, where its standard streams are kept
-  int stalledPipe = -1;   // the reading end of a kStalledPipe output, kept open unread
-  int terminal = -1;      // the master side of a kTerminal output or of errorsToTerminal
-  int input = -1;         // the writing end of a held-open standard input
-  std::string shown;      // what the terminal or the stalled pipe has shown so far
+  std::string dir;       // the folder it runs in, where its standard streams are kept
+  int stalledPipe = -1;  // the reading end of a kStalledPipe output, kept open unread
+  int terminal = -1;     // the master side of a kTerminal output or of errorsToTerminal
+  int input = -1;        // the writing end of a held-open standard input
+  std::string shown;     // what the terminal or the stalled pipe has shown so far
 };
 
 // Starts the program as RunProgramWith does, without waiting for it.
-StartedProgram StartProgram(const std::string& dir, const std::vector<std::string>& args,
-                            const RunSetup& setup);
+StartedProgram StartProgram(const std::string& dir, const std::vector<std::string>& args, const RunSetup& setup);
 // Starts the program as StartProgram does, with A.INP in dir a named pipe,
 // and writes first into it once the program has opened it. Returns the
 // pipe's writing end (the program then waits for more of the source until

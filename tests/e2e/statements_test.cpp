@@ -97,9 +97,7 @@ TEST(Statements, ErrorReports) {
       {"\tLOOP: 5", {"\tLOOP: 5", "\t      ^ 46"}, "\tLOOP: 5\n\t      ^ 46\n"},
       Faulty("LD A B", "MOVE B,A", "MOVE A B", 7, 42),
       Faulty("LD A B C", "MOVE B,A C", "MOVE A B C", 7, 42),
-      {"DATA 'ABC' 1",
-       {"\t.ASCII\t\"ABC\"", "^ \t.8\t 1", "^ \t  \t ^ 46"},
-       "\t.8\t 1\n\t  \t ^ 46\n"},
+      {"DATA 'ABC' 1", {"\t.ASCII\t\"ABC\"", "^ \t.8\t 1", "^ \t  \t ^ 46"}, "\t.8\t 1\n\t  \t ^ 46\n"},
   });
 }
 
@@ -157,6 +155,11 @@ TEST(Statements, OperandRewriting) {
       Sound("DEC MBR", "DEC M"),
       Sound("INC @HL", "INC {HL}"),
       Sound("CLR CF,1", "CLR C:#1"),
+      // a number as a plain memory operand is translated like any expression
+      Sound("LD A,0FH", "MOVE 16'F,A"),
+      Sound("ST A,1AH", "MOVE A,16'1A"),
+      Sound("INC 0FH", "INC 16'F"),
+      Sound("CLR 3FH,1", "CLR 16'3F:#1"),
       Sound("SET @HL , 2 ; x", "SET {HL}:#2 ; x"),
       Sound("CLR CF  ; carry", "CLR C; carry"),
       Sound("TESTP CF", "MOVE C,G"),
@@ -187,6 +190,7 @@ TEST(Statements, DataLists) {
       Sound("DATA", ".DATA.8"),
       {"DATA ''", {"\t.ASCII\t\"\""}, ""},
       {"DATA 'abc", {abc}, ""},
+      Sound("DATA 1,'", ".DATA.8 1,\""),  // a quote just before the line end
       {"DATA 'a;b',1", {"\t.ASCII\t\"a;b\"", "\t.8\t1"}, ""},
       {"DATA 'say \"hi\"'", {"\t.ASCII\t\"say \"\"hi\"\"\""}, ""},
       Sound("DATA 'x','y'", ".DATA.8 \"x\",\"y\""),  // closed one-character literals are values
@@ -204,8 +208,8 @@ TEST(Statements, DataLists) {
 TEST(Statements, ALongStringGoesOnOverSeveralLinesWithoutSplittingAPair) {
   const std::string quotes(200, '"');  // 400 characters once doubled
   Translated t = Translate("DATA '" + quotes + "'\r\n");
-  EXPECT_EQ(t.output, Crlf({"\t.ASCII\t\"" + std::string(254, '"') + "\"",
-                            "\t.ASCII\t\"" + std::string(146, '"') + "\""}));
+  EXPECT_EQ(t.output,
+            Crlf({"\t.ASCII\t\"" + std::string(254, '"') + "\"", "\t.ASCII\t\"" + std::string(146, '"') + "\""}));
   const std::string letters(240, 'w');
   t = Translate("DATA '" + letters + "'\r\n");
   EXPECT_EQ(t.output, Crlf({"\t.ASCII\t\"" + letters + "\""}));

@@ -57,17 +57,25 @@ TEST(Windows, NamesInDosForms) {
   dir.Write("x", kSource);
   std::vector<NameCase> cases = {
       // The point of "." counts: no extension is added.
-      {"relative to the current folder", {".\\sub\\x.inp", ".\\sub\\y"}, ".\\SUB\\X.INP", ".\\SUB\\Y",
-       "sub/Y"},
-      {"both separators, and a point only in the folder part", {"sub/..\\x", "sub\\../y"}, "SUB/..\\X",
-       "SUB\\../Y", "Y"},
+      {"relative to the current folder", {".\\sub\\x.inp", ".\\sub\\y"}, ".\\SUB\\X.INP", ".\\SUB\\Y", "sub/Y"},
+      {"both separators, and a point only in the folder part",
+       {"sub/..\\x", "sub\\../y"},
+       "SUB/..\\X",
+       "SUB\\../Y",
+       "Y"},
   };
   if (WindowsProgram()) {
     const std::string full = WineName(dir.Path());
-    cases.push_back({"a full name with its drive", {full + "\\sub\\x", full + "\\z"},
-                     Upper(full) + "\\SUB\\X.INP", Upper(full) + "\\Z.OUT", "Z.OUT"});
-    cases.push_back({"relative to the current folder of a drive", {"z:sub\\x", "z:sub\\z"}, "Z:SUB\\X.INP",
-                     "Z:SUB\\Z.OUT", "sub/Z.OUT"});
+    cases.push_back({"a full name with its drive",
+                     {full + "\\sub\\x", full + "\\z"},
+                     Upper(full) + "\\SUB\\X.INP",
+                     Upper(full) + "\\Z.OUT",
+                     "Z.OUT"});
+    cases.push_back({"relative to the current folder of a drive",
+                     {"z:sub\\x", "z:sub\\z"},
+                     "Z:SUB\\X.INP",
+                     "Z:SUB\\Z.OUT",
+                     "sub/Z.OUT"});
   }
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -85,11 +85,11 @@ export function wireControls(bench) {
   // The output text as the file holds it, CR LF line ends included.
   async function copyOutput() {
     const text = bench.outputText();
-    let copied = false;
+    let copied;
     try {
       await navigator.clipboard.writeText(text);
       copied = true;
-    } catch (error) {
+    } catch {
       // Without the clipboard interface (or its permission): the copy command,
       // with the text put in its place.
       const put = (event) => {

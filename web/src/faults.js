@@ -9,23 +9,20 @@ import { setDiagnostics } from '@codemirror/lint';
 import { ViewPlugin } from '@codemirror/view';
 import { meaningOf } from './translation.js';
 
-// A fault code's meaning at more length than the program's words.
-const MEANINGS = {
-  2: 'in the rest of an END, CSEG or DSEG statement a quote stands last before the line end',
-  42: 'the comma between the two operands of LD, LDH, LDL, ADD, ADDC, AND, OR, XOR, SUBRC, IN, OUT, ST or MOV is missing',
-  46: 'text left over after the statement (an operand after an unknown name, a label without its colon, a blank inside an operand, a third operand, ...)',
-};
+// A fault ({ line, column, code }) or a warning ({ line, kind, text }) in
+// one line, as the diagnostics and the gutters' marks give it.
+export const describeFault = (row) => row.code !== undefined
+  ? 'Line ' + row.line + ': error ' + row.code + ' \u2014 ' + meaningOf(row.code)
+  : 'Line ' + row.line + ': warning: ' + row.text;
 
-export const describeFault = (line, code) => 'Line ' + line + ': error ' + code + ' \u2014 ' + meaningOf(code);
-
-// The rows, in order of their lines: a fault each ({ line, code }), then,
-// after the faults of its line, a row for each warning ({ line, text }).
+// The rows, in order of their lines: a fault each, then, after the faults
+// of its line, a row for each warning. Both come in order of their lines.
 export function rowsOf(faults, warnings) {
   const rows = [];
   let w = 0;
-  for (let i = 0; i < faults.length; i += 3) {
-    while (w < warnings.length && warnings[w].line < faults[i]) rows.push(warnings[w++]);
-    rows.push({ line: faults[i], code: faults[i + 2] });
+  for (const fault of faults) {
+    while (w < warnings.length && warnings[w].line < fault.line) rows.push(warnings[w++]);
+    rows.push(fault);
   }
   while (w < warnings.length) rows.push(warnings[w++]);
   return rows;
@@ -60,7 +57,7 @@ function faultRow(row) {
   if (row.code !== undefined) {
     kind.textContent = 'error ' + row.code;
     meaning.textContent = meaningOf(row.code);
-    button.title = (MEANINGS[row.code] ? MEANINGS[row.code] + '. ' : '') + 'Select line ' + row.line + ' in the source.';
+    button.title = meaningOf(row.code, true) + '. Select line ' + row.line + ' in the source.';
   } else {
     item.className = 'warning';
     kind.textContent = 'warning';
@@ -150,9 +147,8 @@ function diagnose(view) {
     const row = diagnosed[i];
     if (row.line > doc.lines) break;
     const line = doc.line(row.line);
-    diagnostics.push(row.code !== undefined
-      ? { from: line.from, to: line.to, severity: 'error', message: describeFault(row.line, row.code) }
-      : { from: line.from, to: line.to, severity: 'warning', message: 'Line ' + row.line + ': warning: ' + row.text });
+    diagnostics.push({ from: line.from, to: line.to, severity: row.code !== undefined ? 'error' : 'warning',
+      message: describeFault(row) });
   }
   view.dispatch(setDiagnostics(view.state, diagnostics));
 }

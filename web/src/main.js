@@ -104,7 +104,7 @@ function show(run) {
   consoleText = run.console;
   consoleView.dispatch({ effects: EditorView.scrollIntoView(consoleView.state.doc.length, { y: 'end' }) });
   const rows = rowsOf(run.faults, run.warnings);
-  showFaults(rows, run.faults.length / 3);
+  showFaults(rows, run.faults.length);
   const pairingStarted = performance.now();
   pairing.show(run.map, run.sourceOf, rows, describeFault);
   showDiagnostics(sourceView, rows);

@@ -420,9 +420,10 @@ export function attach(sourceView, outputView) {
 }
 
 // After a translation: the new map, the source line of each output line
-// (0 for the header), the rows of its faults and warnings (faults.js) and
-// how a fault is described.
-export function show(newMap, newSourceOf, newRows, describeFault) {
+// (0 for the header), the rows of its faults ({ line, column, code }) and
+// warnings ({ line, kind, text }) in order (faults.js) and how one of
+// either is described.
+export function show(newMap, newSourceOf, newRows, describeRow) {
   map = newMap;
   sourceOf = newSourceOf;
   rows = newRows;
@@ -433,7 +434,7 @@ export function show(newMap, newSourceOf, newRows, describeFault) {
     lineKinds[row.line] = Math.max(lineKinds[row.line], row.code !== undefined ? FAULT : WARNING);
   }
   problemLines = Int32Array.from(lines);
-  describe = (row) => (row.code !== undefined ? describeFault(row.line, row.code) : 'Line ' + row.line + ': warning: ' + row.text);
+  describe = describeRow;
   for (const pane of ['source', 'output']) views[pane].dispatch({ effects: setMarks.of(bandsAround(pane, views[pane])) });
   lit.source = [-1, -1]; // repaint both, whatever is lit
   lit.output = [-1, -1];

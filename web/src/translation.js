@@ -5,10 +5,13 @@
 // go one at a time; the answers come back as plain objects.
 
 let worker = null;
-const meanings = new Map(); // fault code: its meaning in the program's words, as the translator told it
+const meanings = new Map(); // fault code: its meaning in the program's words, [in short, at length], as the translator told it once
 
-// A fault code's meaning, from the answers so far.
-export const meaningOf = (code) => meanings.get(code) || 'fault ' + code;
+// A fault code's meaning in short, or at length (explained).
+export function meaningOf(code, explained = false) {
+  const told = meanings.get(code);
+  return (told && told[explained ? 1 : 0]) || 'fault ' + code;
+}
 
 // Starts the worker. ready(vocabulary) when it is, result(answer) for each
 // answer, failed(reason) when it cannot start.

@@ -1,10 +1,11 @@
 // The bridge to the translator: the program's own code compiled to
 // WebAssembly (web_entry.cpp), started once. A run takes the source's bytes
 // and a name and gives back what `varnoske NAME.EXT NAME.OUT` would: the
-// output file, the console, the faults, the lines cut for their length, and
-// for each source line the output lines it gave. The translator also tells
-// its vocabularies, which the panes colour. This runs on the translator's own
-// thread (worker.js), where the emscripten module's script stands first.
+// output file, the console, the faults, the warnings (lines cut for their
+// length), and for each source line the output lines it gave. The translator
+// also tells the words of its faults and warnings and its vocabularies, which
+// the panes colour. This runs on the translator's own thread (worker.js),
+// where the emscripten module's script stands first.
 import { latin1 } from './bytes.js';
 
 let engine = null;
@@ -18,15 +19,28 @@ function copyBytes(pointer, size) {
   return engine.HEAPU8.slice(pointer, pointer + size);
 }
 
-// What standard error said of lines cut for their length, in order:
-// "NAME:LINE: warning: TEXT" each.
-function warningsOf(diagnostics, inputName) {
+// The text the translator last put at vk_text.
+const lastText = () => latin1(copyBytes(engine._vk_text(), engine._vk_text_size()));
+
+// The kinds of warning, by the translator's number.
+const WARNING_KINDS = { 1: 'long-line', 2: 'cut-line' };
+
+// The faults of the last run, { line, column, code } each, in order.
+function readFaults(count) {
+  const numbers = new Int32Array(engine.HEAPU8.buffer, engine._vk_faults(), count * 3);
+  return Array.from({ length: count },
+    (_, i) => ({ line: numbers[3 * i], column: numbers[3 * i + 1], code: numbers[3 * i + 2] }));
+}
+
+// The warnings of the last run, { line, kind, text } each, in order: text
+// in the program's words, as standard error gives them behind "warning: ".
+function readWarnings() {
+  const count = engine._vk_warning_count();
   const warnings = [];
-  const head = inputName + ':';
-  for (const row of diagnostics.split(/\r?\n/)) {
-    if (!row.startsWith(head)) continue;
-    const found = /^(\d+): warning: (.*)$/.exec(row.slice(head.length));
-    if (found) warnings.push({ line: Number(found[1]), text: found[2] });
+  for (let i = 0; i < count; ++i) {
+    engine._vk_warning_words(i);
+    const numbers = new Int32Array(engine.HEAPU8.buffer, engine._vk_warnings() + 8 * i, 2);
+    warnings.push({ line: numbers[0], kind: WARNING_KINDS[numbers[1]], text: lastText() });
   }
   return warnings;
 }
@@ -47,22 +61,24 @@ export function translate(bytes, name, echo) {
     outputName: latin1(copyBytes(engine._vk_output_name(), engine._vk_output_name_size())),
     inputName,
     console: latin1(copyBytes(engine._vk_console(), engine._vk_console_size())),
-    faults: new Int32Array(engine.HEAPU8.buffer, engine._vk_faults(), faultCount * 3).slice(), // line, column, code
-    map: new Int32Array(engine.HEAPU8.buffer, engine._vk_lines(), lineCount * 2).slice(),      // first, count
-    warnings: warningsOf(latin1(copyBytes(engine._vk_warnings(), engine._vk_warnings_size())), inputName),
+    faults: readFaults(faultCount),
+    map: new Int32Array(engine.HEAPU8.buffer, engine._vk_lines(), lineCount * 2).slice(), // first, count
+    warnings: readWarnings(),
     lineCount,
     errorCount: engine._vk_error_count(),
   };
 }
 
-// A fault code's meaning in the program's own words, asked once a code.
+// A fault code's meaning in the program's own words, in short or at length
+// (explained), asked once a code.
 const meanings = new Map();
-export function meaningOf(code) {
-  if (!meanings.has(code)) {
-    const at = engine._vk_fault_meaning(code);
-    meanings.set(code, latin1(copyBytes(at, engine._vk_fault_meaning_size())) || 'fault ' + code);
+export function meaningOf(code, explained = false) {
+  const key = code + (explained ? ' explained' : '');
+  if (!meanings.has(key)) {
+    engine._vk_fault_meaning(code, explained ? 1 : 0);
+    meanings.set(key, lastText() || 'fault ' + code);
   }
-  return meanings.get(code);
+  return meanings.get(key);
 }
 
 // The translator's vocabularies: for each kind (mnemonic, directive,

@@ -2,7 +2,7 @@
 // script it carries (the emscripten module, then this), so that typing
 // never waits for a translation. It answers each request with one plain
 // object: what translate() gives, the output also as text, the meanings of
-// the fault codes met, a warning for each line whose text holds a character
+// the fault codes met for the first time (in short and at length), a warning for each line whose text holds a character
 // with no Latin-1 byte, the source line of each output line, and the
 // changes that bring the output and console panes from what they hold to
 // the new text, so that the page's thread does no more than show them. The first message it sends says that it
@@ -10,14 +10,15 @@
 import { startTranslator, translate, meaningOf, vocabulary } from './translator.js';
 import { latin1, bytesOf, countLineEnds, foreignCharacters, unicodeName } from './bytes.js';
 
-// The warning of a line holding characters that have no Latin-1 byte.
+// The warning of a line holding characters that have no Latin-1 byte, as
+// the program's warnings are: { line, kind, text }.
 function foreignWarning({ line, codes }) {
   const names = codes.map(unicodeName).join(', ');
   // A character beyond U+FFFF is two UTF-16 units, each a '?'.
   const wide = codes.some((code) => code > 0xffff);
   const as = codes.length === 1 ? 'translated as ' + (wide ? '??' : '?')
     : wide ? 'translated as ' + codes.map((code) => (code > 0xffff ? '??' : '?')).join(', ') : 'each translated as ?';
-  return { line, text: names + (codes.length === 1 ? ' has' : ' have') + ' no Latin-1 byte: ' + as };
+  return { line, kind: 'no-latin-1', text: names + (codes.length === 1 ? ' has' : ' have') + ' no Latin-1 byte: ' + as };
 }
 
 // The least change that turns old into text, in the positions of an editor
@@ -54,6 +55,8 @@ function sourceLinesOf(map, outputLines) {
   return sourceOf;
 }
 
+const told = new Set(); // the fault codes whose meanings the page has been sent
+
 // A request: { version, name, echo } with the source as bytes (an opened
 // file) or as text (one byte a character); shown: whether the page showed
 // the last answer.
@@ -61,10 +64,12 @@ function answer({ version, name, echo, bytes, text, shown }) {
   if (shown) held = sent;
   const foreign = text === undefined ? [] : foreignCharacters(text);
   const run = translate(bytes || bytesOf(text), name, echo);
-  const codes = new Set();
-  for (let i = 2; i < run.faults.length; i += 3) codes.add(run.faults[i]);
-  const meanings = {};
-  for (const code of codes) meanings[code] = meaningOf(code);
+  const meanings = {}; // code: [in short, at length]
+  for (const { code } of run.faults) {
+    if (told.has(code)) continue;
+    told.add(code);
+    meanings[code] = [meaningOf(code), meaningOf(code, true)];
+  }
   const outputText = latin1(run.output);
   // After the program's warnings of a line, those of its characters.
   const warnings = run.warnings.concat(foreign.map(foreignWarning)).sort((a, b) => a.line - b.line);
@@ -76,7 +81,7 @@ function answer({ version, name, echo, bytes, text, shown }) {
     ...run, kind: 'result', version, warnings, meanings, outputText, outputLines, sourceOf,
     foreignLines: foreign.length,
     outputChange: changeFrom(held.output, sent.output), consoleChange: changeFrom(held.console, sent.console),
-  }, [run.output.buffer, run.faults.buffer, run.map.buffer, sourceOf.buffer]);
+  }, [run.output.buffer, run.map.buffer, sourceOf.buffer]);
 }
 
 self.onmessage = ({ data }) => answer(data);

@@ -18,6 +18,7 @@ extern LineText SourceLine;  // the line being translated; its last character is
 extern int Cursor;           // 1-based position of the next character to examine
 
 // The character at a position of SourceLine; the sentinel beyond the text.
+// Like LineWithoutSentinel, it changes nothing.
 inline char LineChar(int pos) {
   // One unsigned compare tests both bounds: a position below 1 wraps round to a large number.
   return unsigned(pos) - 1u < unsigned(SourceLine.len) ? SourceLine.chars[pos] : kCr;
@@ -29,7 +30,8 @@ inline std::string_view LineWithoutSentinel() {
   return std::string_view(SourceLine.chars + 1, std::size_t(len > 0 && SourceLine.chars[len] == kCr ? len - 1 : len));
 }
 
-// Closes a line as read: at most kLongestLine characters, then the sentinel.
+// Closes the line just read into SourceLine: cuts it to kLongestLine
+// characters and appends the sentinel. Changes SourceLine only.
 inline void CloseSourceLine() {
   if (SourceLine.len > kLongestLine) SourceLine.len = kLongestLine;
   SourceLine.chars[++SourceLine.len] = kCr;
@@ -37,7 +39,8 @@ inline void CloseSourceLine() {
 
 // Replaces count characters of SourceLine at pos by text. The CR sentinel
 // stays the last character: text pushed past kLongestLine characters is
-// dropped, and TextCut raised. The cut is the rare way, kept out of line so
+// dropped, and TextCut raised. Changes SourceLine (and TextCut) only; Cursor
+// is the caller's to move. The cut is the rare way, kept out of line so
 // that the common splice stays small enough to be inlined where it is used.
 [[gnu::noinline]] void ReplaceInLineCut(int pos, int count, std::string_view text);
 inline void ReplaceInLine(int pos, int count, std::string_view text) {
@@ -46,7 +49,8 @@ inline void ReplaceInLine(int pos, int count, std::string_view text) {
   // Nearly always the splice lies in front of the sentinel and the line
   // keeps its room: nothing to cut, and the sentinel stays last.
   if (pos >= 1 && count >= 0 && pos + count <= len && added <= LineText::kMax - len + count) {
-    if (added != count) MoveChars(SourceLine.chars + pos + added, SourceLine.chars + pos + count, len + 1 - pos - count);
+    if (added != count)
+      MoveChars(SourceLine.chars + pos + added, SourceLine.chars + pos + count, len + 1 - pos - count);
     MoveChars(SourceLine.chars + pos, text.data(), added);
     SourceLine.len = len - count + added;
   } else {

@@ -1,6 +1,7 @@
-#include "engine/error_report.h"
+#include "line/error_report.h"
 
-#include "engine/source_line.h"
+#include "decimal.h"
+#include "line/source_line.h"
 #include "platform/console.h"
 
 namespace varnoske {
@@ -10,19 +11,6 @@ int ErrorPos = 0;
 int ErrorCode = 0;
 long long ErrorCount = 0;
 bool ConsoleAtLineStart = true;
-
-std::string_view FaultMeaning(int code) {
-  switch (code) {  // ORDER FAULTS
-    case kQuoteAtLineEnd:
-      return "quote at the end of an END, CSEG or DSEG statement";
-    case kMissingComma:
-      return "comma missing between the two operands";
-    case kLeftOver:
-      return "text left over after the statement";
-    default:
-      return {};
-  }
-}
 
 namespace {
 
@@ -60,15 +48,8 @@ std::string_view CaretIndent(std::string_view line, int pos) {
 }
 
 std::string_view FaultNumber(int code) {
-  static char digits[12];  // the last number, written from the end
-  int at = int(sizeof digits);
-  unsigned value = code < 0 ? 0u - unsigned(code) : unsigned(code);
-  do {
-    digits[--at] = char('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  if (code < 0) digits[--at] = '-';
-  return std::string_view(digits + at, sizeof digits - std::size_t(at));
+  static char digits[kDecimalRoom];  // the last number
+  return DecimalText(code, digits);
 }
 
 }  // namespace varnoske

@@ -1,6 +1,6 @@
-#include "engine/scanner.h"
+#include "line/scanner.h"
 
-#include "engine/error_report.h"
+#include "line/error_report.h"
 
 namespace varnoske {
 

@@ -1,4 +1,4 @@
-#include "engine/source_line.h"
+#include "line/source_line.h"
 
 namespace varnoske {
 

@@ -5,21 +5,10 @@
 
 #include <string_view>
 
+#include "line/fault_table.h"
 #include "short_string.h"
 
 namespace varnoske {
-
-// The faults the translation finds; the numbers are the ones reported.
-// ORDER FAULTS: FaultMeaning says what each means, in the same order.
-enum FaultCode : int {
-  kQuoteAtLineEnd = 2,  // END, CSEG or DSEG: a quote stands last before the line end
-  kMissingComma = 42,   // the comma between the two operands of a pair is missing
-  kLeftOver = 46,       // text left over after the statement
-};
-
-// What a fault code means, in the words of the error line on standard error
-// and of the browser page's fault list; empty for a number that is no fault.
-std::string_view FaultMeaning(int code);
 
 extern LineText ErrorLine;       // the line as it stood at its first fault, without the sentinel
 extern int ErrorPos;             // Cursor at the line's first fault; 0: no fault so far
@@ -27,16 +16,23 @@ extern int ErrorCode;            // number of the line's first fault
 extern long long ErrorCount;     // faults reported in the run (lines with a fault); never wraps
 extern bool ConsoleAtLineStart;  // the console cursor stands at the start of a line
 
-// Records, counts and shows the first fault of the current line at Cursor.
+// Records, counts and shows the first fault of the current line at Cursor:
+// when ErrorPos is 0, sets ErrorLine, ErrorPos, ErrorCode, adds one to
+// ErrorCount and writes the line and its caret line on the console (ending a
+// line of progress stars first, see EndProgressLine). A later fault of the
+// same line changes nothing.
 void ReportError(FaultCode code);
-// Ends a console line of progress stars, if one is open.
+// Ends a console line of progress stars, if one is open, and sets
+// ConsoleAtLineStart.
 void EndProgressLine();
 
 // The indent of a caret line that points at position pos of line: TABs
-// stay TABs, anything else becomes a blank. The text lasts until the next call.
+// stay TABs, anything else becomes a blank. The text lasts until the next
+// call, which writes over it.
 std::string_view CaretIndent(std::string_view line, int pos);
 
-// The number of a fault code as text, without an allocation.
+// The number of a fault code as text, without an allocation. The text lasts
+// until the next call, which writes over it.
 std::string_view FaultNumber(int code);
 
 }  // namespace varnoske
