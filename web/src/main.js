@@ -67,6 +67,23 @@ const consoleView = new EditorView({
   }),
 });
 
+// The panes and the controls; each acts through the procedures below.
+const sourceView = createSourceView({
+  parent: $('source'), language: languages.source.of([]), extra: [pairing.paneExtensions('source'), diagnosticsInView],
+  onUpdate: onSourceUpdate,
+});
+const outputView = createOutputView({
+  parent: outputContainer, language: languages.output.of([]), keys: pairing.outputKeys,
+  extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText)],
+});
+pairing.attach(sourceView, outputView);
+const controls = wireControls({
+  loadSource, translateNow: () => { changed(); translateNow(); }, status,
+  outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
+  sourceBytes: session.bytesToSave, sourceName: () => sourceName,
+  startAfresh: () => loadSource(new Uint8Array(0), PASTED_NAME),
+});
+
 // Asks for a translation now: it goes at once, or when the one out is answered.
 function translateNow() {
   clearTimeout(pending);
@@ -122,7 +139,10 @@ function show(run) {
 }
 
 // Something the translation depends on changed: the source or /D.
-const changed = () => { ++version; note = ''; };
+function changed() {
+  ++version;
+  note = '';
+}
 
 // Puts a whole source in the pane: its text, its bytes as opened (null once
 // edited) and its name; first: the source the page starts with, which undo
@@ -195,21 +215,6 @@ function selection(pane) {
   return state.selection.ranges.map((range) => state.sliceDoc(range.from, range.to)).join(state.lineBreak);
 }
 
-const sourceView = createSourceView({
-  parent: $('source'), language: languages.source.of([]), extra: [pairing.paneExtensions('source'), diagnosticsInView],
-  onUpdate: onSourceUpdate,
-});
-const outputView = createOutputView({
-  parent: outputContainer, language: languages.output.of([]), keys: pairing.outputKeys,
-  extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText)],
-});
-pairing.attach(sourceView, outputView);
-const controls = wireControls({
-  loadSource, translateNow: () => { changed(); translateNow(); }, status,
-  outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
-  sourceBytes: session.bytesToSave, sourceName: () => sourceName,
-  startAfresh: () => loadSource(new Uint8Array(0), PASTED_NAME),
-});
 // Text given to setSource is kept as the bytes it stands for.
 const keptBytes = () => sourceBytes !== null ? sourceBytes : sourceGiven !== null ? bytesOf(sourceGiven) : null;
 session.startKeeping(() => ({ name: sourceName, bytes: keptBytes(), text: () => sourceView.state.doc.toString() }),

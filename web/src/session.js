@@ -79,7 +79,7 @@ async function inDatabase(mode, act) {
     try {
       act(tx.objectStore(FILES), tx.objectStore(SESSION), (value) => { result = value; });
     } catch (error) {
-      try { tx.abort(); } catch (ignored) { /* already over */ }
+      try { tx.abort(); } catch { /* already over */ }
       reject(error);
     }
   });
@@ -118,7 +118,7 @@ function putLocally(session, file) {
 function clearLocally() {
   try {
     for (const key of Object.keys(localStorage)) if (key.startsWith(LOCAL_PREFIX)) localStorage.removeItem(key);
-  } catch (ignored) { /* no localStorage: nothing kept there */ }
+  } catch { /* no localStorage: nothing kept there */ }
 }
 
 function readLocally() {
@@ -144,7 +144,7 @@ async function write() {
   const file = fileRecord();
   const session = { files: [FILE_ID], current: FILE_ID, when: Date.now() };
   const size = file.bytes ? file.bytes.length : file.text.length;
-  let refusal = null;
+  let refusal; // why the browser refused the last store tried
   try {
     await putInDatabase(session, file);
     clearLocally();
@@ -232,11 +232,11 @@ async function readKept() {
   try {
     const kept = await readDatabase();
     if (kept) found.push(kept);
-  } catch (ignored) { /* no IndexedDB here: localStorage may hold it */ }
+  } catch { /* no IndexedDB here: localStorage may hold it */ }
   try {
     const kept = readLocally();
     if (kept) found.push(kept);
-  } catch (ignored) { /* none there either */ }
+  } catch { /* none there either */ }
   if (found.length === 0) return null;
   found.sort((a, b) => (b.session.when || 0) - (a.session.when || 0));
   return found[0].file;
