@@ -6,7 +6,7 @@
 // Previous) go to the next and the previous difference; End comparison
 // ends it. The comparison follows the output as the source changes. Lines
 // are compared without their line ends: the reference may end its lines
-// with CR LF, LF or CR.
+// with CR LF, LF or CR, and its last line may have one or not.
 import { Compartment, Text } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { unifiedMergeView, getChunks, getOriginalDoc, goToNextChunk, goToPreviousChunk } from '@codemirror/merge';
@@ -70,6 +70,7 @@ function end(status) {
 // Compares the output with the bytes of the file name from now on.
 function start(bytes, name, status) {
   const lines = latin1(bytes).split(/\r\n|\r|\n/);
+  if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop(); // the pane shows no line after the last line end
   reference = name;
   shownCount = null;
   view.dispatch({
