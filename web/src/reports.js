@@ -30,6 +30,7 @@ export function wireReports(onResize) {
   }
 
   if (setting('reportsHeight') !== null) setHeight(setting('reportsHeight'), false);
+  else bar.setAttribute('aria-valuenow', String(Math.round(100 * $('console-pane').getBoundingClientRect().height / Math.max(1, room()))));
   setFolded(setting('reportsFolded'));
   fold.addEventListener('click', () => setFolded(!main.classList.contains('folded')));
 
