@@ -15,6 +15,7 @@ import { search, searchKeymap, highlightSelectionMatches } from '@codemirror/sea
 import { tokenColours } from './notations.js';
 import { unicodeName } from './bytes.js';
 import { selectedText } from './look.js';
+import { tabWidthExtension } from './settings.js';
 
 // Tab types a TAB, as the sources put TABs between fields. Esc, then Tab
 // within two seconds, moves the focus on: the editor's own escape.
@@ -49,7 +50,7 @@ function shared(language, labelledBy, describedBy) {
     rectangularSelection(),
     crosshairCursor(),
     EditorState.allowMultipleSelections.of(true),
-    EditorState.tabSize.of(8),
+    tabWidthExtension(),
     search({ top: true }),
     highlightSelectionMatches(),
     language,
@@ -68,7 +69,7 @@ const emptyView = (parent, extensions) => new EditorView({ parent, state: Editor
 // selection, a change of focus.
 export function createSourceView({ parent, language, extra, onUpdate }) {
   return emptyView(parent, [
-    shared(language, 'source-title', 'source-help'),
+    shared(language, 'source-title', 'panes-help'),
     history(),
     keymap.of([
       { key: 'Tab', run: typeTab },
@@ -85,7 +86,7 @@ export function createSourceView({ parent, language, extra, onUpdate }) {
 // selectable. Home and End go to its first and last line; keys come first.
 export function createOutputView({ parent, language, extra, keys }) {
   return emptyView(parent, [
-    shared(language, 'output-title', 'output-help'),
+    shared(language, 'output-title', 'panes-help'),
     EditorState.readOnly.of(true),
     EditorState.lineSeparator.of('\r\n'),
     keymap.of([

@@ -19,6 +19,10 @@ import * as pairing from './pairing.js';
 import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView } from './faults.js';
 import { wireControls, wholeOutputCopy } from './controls.js';
 import * as session from './session.js';
+import { applyLook, wireSettings, tabWidthExtension } from './settings.js';
+import { wireKeys } from './keys.js';
+import { wireReports } from './reports.js';
+import { compareExtension, wireCompare, differences } from './compare.js';
 
 const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
 const DEBOUNCE_MS = 150;
@@ -48,6 +52,7 @@ let outputName = 'OUTPUT.OUT';
 let outputText = '';    // as the file holds it
 let consoleText = '';   // the console of the last run shown
 
+applyLook();
 const outputContainer = $('output');
 const status = (text) => { $('status').textContent = text; };
 
@@ -60,7 +65,7 @@ const consoleView = new EditorView({
     doc: '',
     extensions: [
       EditorState.readOnly.of(true),
-      EditorState.tabSize.of(8),
+      tabWidthExtension(),
       // tabindex: focusable as checkers see it too, so that its scrolling is reachable by keys.
       EditorView.contentAttributes.of({ 'aria-labelledby': 'console-title', 'aria-readonly': 'true', translate: 'no', tabindex: '0' }),
     ],
@@ -74,9 +79,13 @@ const sourceView = createSourceView({
 });
 const outputView = createOutputView({
   parent: outputContainer, language: languages.output.of([]), keys: pairing.outputKeys,
-  extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText)],
+  extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText), compareExtension],
 });
 pairing.attach(sourceView, outputView);
+wireSettings([sourceView, outputView, consoleView]);
+wireKeys();
+wireCompare(outputView, status);
+wireReports(() => { for (const view of [sourceView, outputView, consoleView]) view.requestMeasure(); });
 const controls = wireControls({
   loadSource, translateNow: () => { changed(); translateNow(); }, status,
   outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
@@ -119,9 +128,11 @@ function show(run) {
   if (run.outputChange) outputView.dispatch({ changes: run.outputChange });
   if (run.consoleChange) consoleView.dispatch({ changes: run.consoleChange });
   consoleText = run.console;
-  consoleView.dispatch({ effects: EditorView.scrollIntoView(consoleView.state.doc.length, { y: 'end' }) });
+  // The console's end in view; the page itself does not scroll to it.
+  consoleView.requestMeasure({ read: () => null, write: () => { consoleView.scrollDOM.scrollTop = consoleView.scrollDOM.scrollHeight; } });
   const rows = rowsOf(run.faults, run.warnings);
   showFaults(rows, run.faults.length);
+  showCounts(run.faults.length, rows.length - run.faults.length);
   const pairingStarted = performance.now();
   pairing.show(run.map, run.sourceOf, rows, describeFault);
   showDiagnostics(sourceView, rows);
@@ -136,6 +147,14 @@ function show(run) {
   shownVersion = run.version;
   outputContainer.dataset.run = String(++runs);
   for (const settle of waiting.splice(0)) settle();
+}
+
+// The counts in the headings of the console and the faults, in view even
+// when they are folded away.
+function showCounts(faults, warnings) {
+  const lines = consoleView.state.doc.lines - (consoleView.state.doc.line(consoleView.state.doc.lines).length === 0 ? 1 : 0);
+  $('console-count').textContent = '(' + lines + (lines === 1 ? ' line)' : ' lines)');
+  $('fault-count').textContent = '(' + faults + (warnings > 0 ? ', ' + warnings + (warnings === 1 ? ' warning)' : ' warnings)') : ')');
 }
 
 // Something the translation depends on changed: the source or /D.
@@ -269,6 +288,8 @@ window.varnoske = {
     });
   },
   source: () => sourceView.state.doc.toString(),
+  // The output's lines that differ from the reference compared with; null with none.
+  differences,
   // Writes the source away now: a promise of where it is kept ('indexeddb', 'localstorage' or 'none').
   kept: () => session.flush().then(() => $('kept').dataset.kept),
   output: () => outputText,

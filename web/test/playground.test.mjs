@@ -1855,6 +1855,265 @@ describe('a large source: the goals', () => {
   });
 });
 
+describe('compare', () => {
+  const expected = exampleBytes('blink.expected');
+  async function compareWith(page, bytes, name) {
+    await page.setInputFiles('#reference', { name, mimeType: 'text/plain', buffer: Buffer.from(bytes) });
+    await page.waitForFunction(() => window.varnoske.differences() !== null);
+  }
+
+  test('differences() is 0 against the program\'s own output, 1 after one line is changed, and follows the source', async () => {
+    const page = await openPage();
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), null);
+    assert.equal(await page.isVisible('#comparison'), false);
+    await compareWith(page, expected, 'blink.expected');
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 0);
+    assert.equal(await text(page, '#difference-count'), 'Equal to blink.expected');
+    assert.equal(await page.locator('#output .cm-deletedChunk').count(), 0);
+
+    // One source line changed: its output line differs, the reference's line shown with it.
+    const changed = latin1(exampleBytes('blink.inp')).replace('; blink demo', '; blink test');
+    await typeSource(page, changed);
+    await page.evaluate(() => window.varnoske.translated());
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 1);
+    assert.equal(await text(page, '#difference-count'), '1 line differs from blink.expected');
+    assert.match(await text(page, '#output .cm-deletedChunk'), /; blink demo/);
+    assert.equal(await page.locator('#output .cm-changedLine').count(), 1);
+    assert.match(await text(page, '#output .cm-changedLine'), /; blink test/);
+
+    // F7 goes to the difference, in the output.
+    await focusPane(page, 'source');
+    await page.keyboard.press('F7');
+    assert.equal(await page.evaluate(() => window.varnoske.selection('output') === '' &&
+      document.querySelector('#output .cm-changedLine') !== null), true);
+    await focusPane(page, 'output');
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('F7');
+    assert.deepEqual(await caret(page), [2, 1]);
+
+    // Mended again: equal once more; a second change elsewhere adds a line.
+    await typeSource(page, latin1(exampleBytes('blink.inp')));
+    await page.evaluate(() => window.varnoske.translated());
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 0);
+    await typeSource(page, changed.replace('BUF:\tRES\t4', 'BUF:\tRES\t5'));
+    await page.evaluate(() => window.varnoske.translated());
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 2);
+    assert.equal(await text(page, '#difference-count'), '2 lines differ from blink.expected');
+
+    // End comparison: no marks, no count.
+    await page.click('#end-compare');
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), null);
+    assert.equal(await page.locator('#output .cm-deletedChunk, #output .cm-changedLine').count(), 0);
+    assert.equal(await page.isVisible('#comparison'), false);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a reference with LF line ends and a line missing, or a line more', async () => {
+    const page = await openPage();
+    const lines = latin1(expected).split('\r\n');
+    // LF line ends alone make no difference.
+    await compareWith(page, lines.join('\n'), 'lf.out');
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 0);
+    // A line missing from the reference: the output's line differs.
+    await compareWith(page, lines.filter((_, i) => i !== 3).join('\r\n'), 'short.out');
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 1);
+    assert.match(await text(page, '#difference-count'), /^1 line differs from short\.out$/);
+    // A line only the reference has: shown under the output, counted.
+    await compareWith(page, [...lines.slice(0, 3), '; only here', ...lines.slice(3)].join('\r\n'), 'long.out');
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 1);
+    assert.match(await text(page, '#output .cm-deletedChunk'), /; only here/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('room to read', () => {
+  const boxOf = (page, selector) => page.locator(selector).boundingBox();
+
+  test('at 1280x800 the panes fill the window: the source at least 55% of it, the counts of console and faults in view', async () => {
+    const page = await openPage();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await typeSource(page, withFault);
+    const source = await boxOf(page, '#source-pane');
+    assert.ok(source.height >= 0.55 * 800, `the source pane is ${source.height} px high`);
+    const output = await boxOf(page, '#output-pane');
+    assert.equal(output.height, source.height);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollHeight), 800, 'nothing below the window');
+    const status = await boxOf(page, '#status');
+    assert.ok(status.y + status.height <= 800);
+    for (const [selector, words] of [['#console-title', /^Console \(\d+ lines\)$/], ['#faults-title', /^Faults \(1\)$/]]) {
+      const box = await boxOf(page, selector);
+      assert.ok(box.y >= source.y + source.height && box.y + box.height <= 800, `${selector} in view`);
+      assert.match(await text(page, selector), words);
+    }
+    // One short line of help under the panes.
+    const help = await boxOf(page, '#panes-help');
+    assert.ok(help.height < 30, `the help is ${help.height} px high`);
+    assert.equal(await page.locator('main p.help:visible').count(), 1);
+    await page.close();
+  });
+
+  test('the console and the faults fold to their headings, and their bar sets their height; both stay', async () => {
+    const page = await openPage();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await typeSource(page, withFault);
+    const before = (await boxOf(page, '#source')).height;
+    const consoleHigh = (await boxOf(page, '#console-pane')).height;
+    await page.focus('#reports-size');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+    assert.ok((await boxOf(page, '#console-pane')).height >= consoleHigh + 40, 'taller by the keys');
+    assert.ok((await boxOf(page, '#source')).height <= before - 40);
+
+    await page.click('#reports-fold');
+    assert.equal(await page.getAttribute('#reports-fold', 'aria-expanded'), 'false');
+    assert.equal(await page.isVisible('#console'), false);
+    assert.equal(await page.isVisible('#faults'), false);
+    assert.match(await text(page, '#faults-title'), /^Faults \(1\)$/);
+    assert.ok(await page.isVisible('#console-title'));
+    const folded = (await boxOf(page, '#source')).height;
+    assert.ok(folded > before + 60, `the source grows: ${before} -> ${folded}`);
+
+    const again = await openPage({ kept: true });
+    await again.setViewportSize({ width: 1280, height: 800 });
+    assert.equal(await again.isVisible('#console'), false);
+    await again.click('#reports-fold');
+    assert.ok(await again.isVisible('#console'));
+    assert.ok(Math.abs((await boxOf(again, '#console-pane')).height - (consoleHigh + 48)) <= 2, 'the height kept');
+    await again.close();
+    await page.close();
+  });
+
+  test("at a phone's width the header and the controls take at most a quarter of the first screen", async () => {
+    const page = await openPage();
+    await page.setViewportSize({ width: 390, height: 844 });
+    const bottom = await page.evaluate(() => document.getElementById('controls').getBoundingClientRect().bottom + window.scrollY);
+    assert.ok(bottom <= 844 / 4, `header and controls end at ${bottom} px`);
+    const source = await page.evaluate(() => document.getElementById('source').getBoundingClientRect().top + window.scrollY);
+    assert.ok(source < 844 / 2, 'the source starts on the first screen');
+    await page.close();
+  });
+
+  test('a file list before the source stands beside it on a wide screen and above it on a phone', async () => {
+    const page = await openPage();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.evaluate(() => {
+      const nav = document.createElement('nav');
+      nav.id = 'files';
+      nav.setAttribute('aria-label', 'Files');
+      nav.textContent = 'BLINK.INP';
+      document.getElementById('source-pane').before(nav);
+    });
+    const [files, source, output] = [await boxOf(page, '#files'), await boxOf(page, '#source-pane'), await boxOf(page, '#output-pane')];
+    assert.ok(files.x + files.width <= source.x && files.width <= 0.2 * 1280, 'a narrow column before the source');
+    assert.equal(files.y, source.y);
+    assert.ok(output.x + output.width <= 1280 && source.height >= 0.55 * 800);
+    await page.setViewportSize({ width: 390, height: 844 });
+    const [narrowFiles, narrowSource] = [await boxOf(page, '#files'), await boxOf(page, '#source-pane')];
+    assert.ok(narrowFiles.y + narrowFiles.height <= narrowSource.y, 'above the source');
+    assert.ok(narrowFiles.x + narrowFiles.width <= 390);
+    await page.close();
+  });
+});
+
+describe('keys and settings', () => {
+  test('Keys and F1 open one dialog of the keys by pane; Esc closes it and the focus goes back', async () => {
+    const page = await openPage();
+    assert.equal(await page.isVisible('#keys-dialog'), false);
+    await page.click('#keys');
+    assert.ok(await page.isVisible('#keys-dialog'));
+    const headings = await page.$$eval('#keys-dialog h3', (all) => all.map((h) => h.textContent));
+    assert.deepEqual(headings, ['Anywhere on the page', 'TLCS-42 source', 'CALM output', 'Faults']);
+    for (const key of ['F1', 'F7', 'F8', 'Ctrl+Alt+G', 'Ctrl+Z', 'Ctrl+D', 'Home']) {
+      assert.ok((await text(page, '#keys-dialog')).replace(/\s*\+\s*/g, '+').includes(key), key);
+    }
+    await page.keyboard.press('Escape');
+    assert.equal(await page.isVisible('#keys-dialog'), false);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+
+    await focusPane(page, 'source');
+    await page.keyboard.press('F1');
+    assert.ok(await page.isVisible('#keys-dialog'));
+    assert.equal(await sourceOf(page), latin1(exampleBytes('blink.inp')).replace(/\r\n/g, '\n'));
+    await page.keyboard.press('Escape');
+    assert.equal(await page.isVisible('#keys-dialog'), false);
+    assert.equal(await focusedPane(page), 'source');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the theme, the text size and the TAB width are kept across a reload', async () => {
+    const page = await openPage();
+    await page.emulateMedia({ colorScheme: 'light' });
+    const ground = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    const light = await ground();
+    assert.equal(await page.$eval('#theme', (s) => s.value), 'system');
+    assert.equal(await page.$eval('#tab-width', (s) => s.value), '8');
+    assert.equal(await page.$eval('#source .cm-content', (c) => getComputedStyle(c).tabSize), '8');
+
+    await page.click('#settings summary');
+    await page.selectOption('#theme', 'dark');
+    const dark = await ground();
+    assert.notEqual(dark, light);
+    // The dark chosen here is the system's dark.
+    const names = ['bg', 'panel', 'ink', 'muted', 'accent', 'fault', 'code-bg', 'lit', 'tint-0', 'tk-mnemonic', 'focus', 'deleted'];
+    const chosen = await cssColours(page, names);
+    await page.selectOption('#theme', 'system');
+    await page.emulateMedia({ colorScheme: 'dark' });
+    assert.deepEqual(await cssColours(page, names), chosen);
+    assert.equal(await ground(), dark);
+    await page.selectOption('#theme', 'light');
+    assert.equal(await ground(), light);
+    await page.emulateMedia({ colorScheme: 'light' });
+    await page.selectOption('#theme', 'dark');
+    await page.selectOption('#font-size', '18');
+    await page.selectOption('#tab-width', '4');
+    assert.equal(await page.$eval('#source .cm-scroller', (s) => getComputedStyle(s).fontSize), '18px');
+    assert.equal(await page.$eval('#source .cm-content', (c) => getComputedStyle(c).tabSize), '4');
+
+    // A reload (the source kept), and Start afresh, leave them.
+    const again = await openPage({ kept: true });
+    await again.emulateMedia({ colorScheme: 'light' });
+    await again.click('#start-afresh');
+    await again.reload();
+    await again.waitForSelector('#output[data-run]');
+    assert.equal(await again.$eval('#theme', (s) => s.value), 'dark');
+    assert.equal(await again.evaluate(() => getComputedStyle(document.body).backgroundColor), dark);
+    assert.equal(await again.$eval('#font-size', (s) => s.value), '18');
+    assert.equal(await again.$eval('#output .cm-scroller', (s) => getComputedStyle(s).fontSize), '18px');
+    for (const pane of ['source', 'output', 'console']) {
+      assert.equal(await again.$eval(`#${pane} .cm-content`, (c) => getComputedStyle(c).tabSize), '4', pane);
+    }
+    assert.deepEqual(again.errors, []);
+    await again.close();
+    await page.close();
+  });
+
+  test('axe-core finds no violation with the keys dialog and a comparison shown, in light and in dark', async () => {
+    const page = await openPage();
+    await page.evaluate(fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8'));
+    const violations = () => page.evaluate(async () => (await window.axe.run(document)).violations.map((v) =>
+      `${v.id}: ${v.nodes.map((n) => n.target.join(' ') + ' ' + n.failureSummary).join('; ')}`));
+    const lines = latin1(exampleBytes('blink.expected')).split('\r\n');
+    lines[1] = '; an earlier conversion';
+    await page.setInputFiles('#reference', { name: 'old.out', mimeType: 'text/plain', buffer: Buffer.from(lines.join('\r\n')) });
+    await page.waitForFunction(() => window.varnoske.differences() === 1);
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme: scheme });
+      assert.deepEqual(await violations(), [], `${scheme}, a comparison shown`);
+      await page.click('#settings summary');
+      assert.deepEqual(await violations(), [], `${scheme}, the settings open`);
+      await page.click('#settings summary');
+      await page.click('#keys');
+      assert.deepEqual(await violations(), [], `${scheme}, the keys shown`);
+      await page.keyboard.press('Escape');
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('the page', () => {
   test('screenshot with examples/blink.inp', async () => {
     const page = await openPage();

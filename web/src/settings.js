@@ -1,0 +1,85 @@
+// Settings that stay: the colours (system, light or dark), the size of the
+// code's text, the TAB width, and the height (or the folding) of the
+// console and the faults. They are kept in localStorage under a key of
+// their own, apart from the kept source, so that starting afresh leaves
+// them; a value that is not one of the page's own is taken as unset.
+import { EditorState, Compartment } from '@codemirror/state';
+
+const KEY = 'varnoske-settings';
+const $ = (id) => document.getElementById(id);
+
+// Each setting: its default and whether a value is one of its own.
+const KINDS = {
+  theme: { value: 'system', valid: (v) => ['system', 'light', 'dark'].includes(v) },
+  fontSize: { value: 13, valid: (v) => [11, 12, 13, 14, 16, 18, 20].includes(v) },
+  tabWidth: { value: 8, valid: (v) => [2, 4, 8].includes(v) },
+  reportsHeight: { value: null, valid: (v) => Number.isFinite(v) && v >= 0 && v <= 10000 },
+  reportsFolded: { value: false, valid: (v) => typeof v === 'boolean' },
+};
+
+// The TAB width of every pane (the source, the output, the console).
+export const tabWidth = new Compartment();
+export const tabWidthExtension = () => tabWidth.of(EditorState.tabSize.of(setting('tabWidth')));
+
+let settings = null;
+
+function read() {
+  let kept = {};
+  try {
+    kept = JSON.parse(localStorage.getItem(KEY) || '{}') || {};
+  } catch (ignored) { /* no localStorage, or not ours: the defaults */ }
+  const all = {};
+  for (const [name, kind] of Object.entries(KINDS)) all[name] = kind.valid(kept[name]) ? kept[name] : kind.value;
+  return all;
+}
+
+export function setting(name) {
+  if (settings === null) settings = read();
+  return settings[name];
+}
+
+// Sets a setting and keeps it; a browser that keeps nothing still shows it.
+export function keep(name, value) {
+  if (!KINDS[name].valid(value)) return;
+  setting(name);
+  settings[name] = value;
+  try {
+    localStorage.setItem(KEY, JSON.stringify(settings));
+  } catch (ignored) { /* not kept: it holds for this page only */ }
+}
+
+// The colours and the text size on the page itself, before any pane is drawn.
+export function applyLook() {
+  const root = document.documentElement;
+  const theme = setting('theme');
+  if (theme === 'system') delete root.dataset.theme;
+  else root.dataset.theme = theme;
+  const size = setting('fontSize');
+  root.style.setProperty('--code-size', size + 'px');
+  root.style.setProperty('--code-line', Math.round(size * 1.4) + 'px');
+}
+
+// The controls of the Settings box; views: the editors whose TAB width and
+// text size follow them.
+export function wireSettings(views) {
+  const controls = { theme: $('theme'), fontSize: $('font-size'), tabWidth: $('tab-width') };
+  for (const [name, control] of Object.entries(controls)) {
+    control.value = String(setting(name));
+    control.addEventListener('change', () => {
+      keep(name, name === 'theme' ? control.value : Number(control.value));
+      applyLook();
+      if (name === 'tabWidth') {
+        for (const view of views) view.dispatch({ effects: tabWidth.reconfigure(EditorState.tabSize.of(setting('tabWidth'))) });
+      }
+      for (const view of views) view.requestMeasure();
+    });
+  }
+  // Esc closes the box, the focus back on its summary.
+  const box = $('settings');
+  box.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && box.open) {
+      box.open = false;
+      box.querySelector('summary').focus();
+    }
+  });
+}
