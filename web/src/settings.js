@@ -27,7 +27,7 @@ function read() {
   let kept = {};
   try {
     kept = JSON.parse(localStorage.getItem(KEY) || '{}') || {};
-  } catch (ignored) { /* no localStorage, or not ours: the defaults */ }
+  } catch { /* no localStorage, or not ours: the defaults */ }
   const all = {};
   for (const [name, kind] of Object.entries(KINDS)) all[name] = kind.valid(kept[name]) ? kept[name] : kind.value;
   return all;
@@ -45,7 +45,7 @@ export function keep(name, value) {
   settings[name] = value;
   try {
     localStorage.setItem(KEY, JSON.stringify(settings));
-  } catch (ignored) { /* not kept: it holds for this page only */ }
+  } catch { /* not kept: it holds for this page only */ }
 }
 
 // The colours and the text size on the page itself, before any pane is drawn.
