@@ -6,19 +6,23 @@
 // answered, an answer for a source that has changed since is dropped, and
 // only the newest is shown. An opened file is translated as its bytes until
 // it is edited; so is text given to setSource, one byte a character; then
-// the text is, with LF line ends. The hooks for scripts and tests are
-// window.varnoske's, there from the start.
+// the text is, with LF line ends. The page holds a project of files
+// (files.js): the one shown is in the panes and in the variables below; the
+// others wait in their records, each with its own editor state, and are
+// translated apart for their counts and output. The hooks for scripts and
+// tests are window.varnoske's, there from the start.
 import { EditorSelection, EditorState, Annotation, Transaction, Compartment } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
 import { bytesOf, latin1 } from './bytes.js';
 import { startTranslation, requestTranslation } from './translation.js';
 import { notations } from './notations.js';
-import { createSourceView, createOutputView } from './editors.js';
+import { sourceExtensions, emptyView, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
 import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView } from './faults.js';
-import { wireControls, wholeOutputCopy } from './controls.js';
+import { wireControls, wholeOutputCopy, download } from './controls.js';
 import * as session from './session.js';
+import * as project from './files.js';
 
 const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
 const DEBOUNCE_MS = 150;
@@ -44,6 +48,10 @@ let outputBytes = new Uint8Array(0);
 let outputName = 'OUTPUT.OUT';
 let outputText = '';    // as the file holds it
 let consoleText = '';   // the console of the last run shown
+let sourceLanguage = [];  // the source's notation, once the translator has told its vocabulary
+const apart = new Map();  // files translated apart, by the id of their request, awaiting the answer
+let apartIds = 0;
+const apartWaiting = [];  // settled once no file is translated apart
 
 const outputContainer = $('output');
 const status = (text) => { $('status').textContent = text; };
@@ -98,6 +106,9 @@ function show(run) {
   if (run.outputChange) outputView.dispatch({ changes: run.outputChange });
   if (run.consoleChange) consoleView.dispatch({ changes: run.consoleChange });
   consoleText = run.console;
+  const file = project.currentFile();
+  file.name = sourceName;
+  project.translated(file, { ...run, warningCount: run.warnings.length });
   consoleView.dispatch({ effects: EditorView.scrollIntoView(consoleView.state.doc.length, { y: 'end' }) });
   const rows = rowsOf(run.faults, run.warnings);
   showFaults(rows, run.faults.length / 3);
@@ -189,24 +200,102 @@ function selection(pane) {
   return state.selection.ranges.map((range) => state.sliceDoc(range.from, range.to)).join(state.lineBreak);
 }
 
-const sourceView = createSourceView({
-  parent: $('source'), language: languages.source.of([]), extra: [pairing.paneExtensions('source'), diagnosticsInView],
+// Every file's state of the source takes these, each with a history of its own.
+const sourceSetup = sourceExtensions({
+  language: languages.source.of([]), extra: [pairing.paneExtensions('source'), diagnosticsInView],
   onUpdate: onSourceUpdate,
 });
+const sourceView = emptyView($('source'), sourceSetup);
 const outputView = createOutputView({
   parent: outputContainer, language: languages.output.of([]), keys: pairing.outputKeys,
   extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText)],
 });
 pairing.attach(sourceView, outputView);
+// A file not shown, translated on the translator's thread for its counts and output.
+function translateApart(file) {
+  if (!ready) return; // all are translated once the translator is ready
+  const id = ++apartIds;
+  apart.set(id, file);
+  const request = { apart: id, name: file.name, echo: $('echo').checked };
+  if (file.bytes) request.bytes = file.bytes;
+  else request.text = file.given !== null ? file.given : project.textOf(file);
+  requestTranslation(request);
+}
+
+function answeredApart(run) {
+  const file = apart.get(run.apart);
+  apart.delete(run.apart);
+  if (file && project.all().includes(file)) project.translated(file, run);
+  if (apart.size === 0) for (const settle of apartWaiting.splice(0)) settle();
+}
+
+// Settles once every file's output is that of its source as it stands.
+async function allTranslated() {
+  await window.varnoske.translated();
+  if (apart.size > 0) await new Promise((settle) => apartWaiting.push(settle));
+}
+
+// Shows the file at index in the panes: the one shown now keeps its state
+// (its text, its history, its selection) in its record.
+function showFile(index) {
+  if (index === project.currentIndex() || !project.all()[index]) return;
+  const leaving = project.currentFile();
+  const target = project.all()[index];
+  const stale = pending !== 0 || shownVersion !== version;
+  clearTimeout(pending);
+  pending = 0;
+  Object.assign(leaving, {
+    name: sourceName, bytes: sourceBytes, given: sourceGiven, text: null, state: sourceView.state,
+  }, session.switchTo(target));
+  if (stale) translateApart(leaving);
+  project.setCurrent(index);
+  sourceBytes = target.bytes;
+  sourceGiven = target.given;
+  sourceName = target.name;
+  sourceView.setState(target.state || EditorState.create({ doc: project.textOf(target), extensions: sourceSetup }));
+  sourceView.dispatch({ effects: languages.source.reconfigure(sourceLanguage) });
+  controls.example.value = '';
+  changed();
+  translateNow();
+  status('Opened ' + target.name + '.');
+}
+
+// Files opened or dropped together: each an entry of the list; the first is shown.
+function openFiles(opened) {
+  if (opened.length === 0) return;
+  const first = project.all().length;
+  for (const { bytes, name } of opened) project.add({ name, bytes, lineEnd: session.lineEndOf(bytes) });
+  for (let i = first + 1; i < project.all().length; ++i) translateApart(project.all()[i]);
+  session.listChanged();
+  showFile(first);
+}
+
+// Save all: one ZIP of every file's output, each translated as it stands.
+async function saveAll() {
+  if (pending) translateNow();
+  await allTranslated();
+  const files = project.all().filter((file) => file.output);
+  download(project.zipOfOutputs(), 'varnoske-outputs.zip');
+  status('Saved the output of ' + files.length + (files.length === 1 ? ' file' : ' files') + ' in varnoske-outputs.zip.');
+}
+
 const controls = wireControls({
-  loadSource, translateNow: () => { changed(); translateNow(); }, status,
+  loadSource, openFiles, saveAll, translateNow: () => { changed(); translateNow(); }, status,
   outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
   sourceBytes: session.bytesToSave, sourceName: () => sourceName,
   startAfresh: () => loadSource(new Uint8Array(0), PASTED_NAME),
 });
 // Text given to setSource is kept as the bytes it stands for.
 const keptBytes = () => sourceBytes !== null ? sourceBytes : sourceGiven !== null ? bytesOf(sourceGiven) : null;
-session.startKeeping(() => ({ name: sourceName, bytes: keptBytes(), text: () => sourceView.state.doc.toString() }),
+session.startKeeping(() => ({
+  current: project.currentIndex(),
+  files: project.all().map((file, index) => (index === project.currentIndex()
+    ? { name: sourceName, bytes: keptBytes(), text: () => sourceView.state.doc.toString() }
+    : {
+      name: file.name, bytes: file.bytes || (file.given !== null ? bytesOf(file.given) : null),
+      text: () => project.textOf(file), lineEnd: file.lineEnd, saved: file.saved,
+    })),
+}),
   (where, words) => {
     // Said again only when it changes, so that a screen reader hears it once.
     const kept = $('kept');
@@ -214,10 +303,16 @@ session.startKeeping(() => ({ name: sourceName, bytes: keptBytes(), text: () => 
     if (kept.textContent !== words) kept.textContent = words;
   });
 // The source kept from before comes back; else the page starts with an example.
+project.add({ name: PASTED_NAME });
+project.startList($('files'), showFile);
 session.restore().then((kept) => {
   if (kept) {
-    putSource(kept.bytes ? latin1(kept.bytes) : kept.text, kept.bytes, kept.name, true);
-    status('The source ' + kept.name + ' is back as it was left' + (kept.saved ? '.' : ', with edits not saved to a file.'));
+    project.replaceAll(kept.files, kept.current);
+    const shown = kept.files[kept.current];
+    putSource(shown.bytes ? latin1(shown.bytes) : shown.text, shown.bytes, shown.name, true);
+    for (const file of project.all()) if (file !== project.currentFile()) translateApart(file);
+    status('The source ' + shown.name + ' is back as it was left' + (shown.saved !== false ? '.' : ', with edits not saved to a file.')
+      + (kept.files.length > 1 ? ' So are the other ' + (kept.files.length - 1) + ' files of the list.' : ''));
   } else {
     controls.example.value = 'blink.inp';
     controls.loadExample('blink.inp', true);
@@ -250,6 +345,9 @@ window.varnoske = {
     });
   },
   source: () => sourceView.state.doc.toString(),
+  // The files of the project: [{ name, lines, errors, warnings }], the counts
+  // of each one's last translation (errors: its lines with a fault).
+  files: () => project.summary(),
   // Writes the source away now: a promise of where it is kept ('indexeddb', 'localstorage' or 'none').
   kept: () => session.flush().then(() => $('kept').dataset.kept),
   output: () => outputText,
@@ -273,11 +371,14 @@ window.varnoske = {
 startTranslation({
   ready(vocabulary) {
     const { tlcs42, calm } = notations(vocabulary);
+    sourceLanguage = tlcs42;
     sourceView.dispatch({ effects: languages.source.reconfigure(tlcs42) });
     outputView.dispatch({ effects: languages.output.reconfigure(calm) });
     ready = true;
     ask();
+    for (const file of project.all()) if (file !== project.currentFile() && file.lines === null) translateApart(file);
   },
   result: answered,
+  apart: answeredApart,
   failed: (reason) => status('The translator could not be started: ' + reason),
 });

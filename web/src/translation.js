@@ -11,8 +11,9 @@ const meanings = new Map(); // fault code: its meaning in the program's words, a
 export const meaningOf = (code) => meanings.get(code) || 'fault ' + code;
 
 // Starts the worker. ready(vocabulary) when it is, result(answer) for each
-// answer, failed(reason) when it cannot start.
-export function startTranslation({ ready, result, failed }) {
+// answer, apart(answer) for each of a file not shown, failed(reason) when it
+// cannot start.
+export function startTranslation({ ready, result, apart, failed }) {
   const code = document.getElementById('translator-code').textContent;
   const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
   try {
@@ -25,6 +26,8 @@ export function startTranslation({ ready, result, failed }) {
     if (data.kind === 'ready') {
       URL.revokeObjectURL(url);
       ready(data.vocabulary);
+    } else if (data.kind === 'apart') {
+      apart(data);
     } else if (data.kind === 'failed') {
       failed(data.error);
     } else {
@@ -38,5 +41,6 @@ export function startTranslation({ ready, result, failed }) {
   };
 }
 
-// Asks for one translation: { version, name, echo } and bytes or text.
+// Asks for one translation: { version, name, echo } and bytes or text; with
+// apart (an id), of a file not shown.
 export const requestTranslation = (request) => worker.postMessage(request);

@@ -18,6 +18,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -1852,6 +1853,165 @@ describe('a large source: the goals', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
     t.diagnostic(report.join('; '));
+  });
+});
+
+// The entries of a ZIP, read with Node's own zlib from the local headers:
+// { name: bytes }. Stored (0) and deflated (8) entries only.
+function unzip(zip) {
+  const entries = {};
+  for (let at = 0; zip.readUInt32LE(at) === 0x04034b50;) {
+    const method = zip.readUInt16LE(at + 8);
+    const size = zip.readUInt32LE(at + 18);
+    const nameLength = zip.readUInt16LE(at + 26);
+    const extraLength = zip.readUInt16LE(at + 28);
+    const name = zip.toString('latin1', at + 30, at + 30 + nameLength);
+    const start = at + 30 + nameLength + extraLength;
+    const data = zip.subarray(start, start + size);
+    entries[name] = method === 8 ? zlib.inflateRawSync(data) : Buffer.from(data);
+    at = start + size;
+  }
+  return entries;
+}
+
+describe('a whole project', () => {
+  const filesOf = (page) => page.evaluate(() => window.varnoske.files());
+  // The counts the program gives for a file: lines and lines with a fault, from its summary.
+  function nativeCounts(bytes, name) {
+    const run = runNative(bytes, name);
+    const [, lines, errors] = /Source lines \/ errors: (\d+) \/ (\d+)/.exec(run.console);
+    return { name, lines: Number(lines), errors: Number(errors), run };
+  }
+  const faulty = Buffer.from('; two faults\r\n\tLD\tA B\r\n\tLD\tA B\r\n\tNOP\r\n', 'latin1');
+  const fileOf = (name, bytes) => ({ name, mimeType: 'text/plain', buffer: bytes });
+  async function openThree(page) {
+    await afterRun(page, () => page.setInputFiles('#open', [
+      fileOf('traffic.inp', exampleBytes('traffic.inp')), fileOf('Faulty.asm', faulty), fileOf('blink.inp', exampleBytes('blink.inp')),
+    ]));
+    await page.waitForFunction(() => window.varnoske.files().every((file) => file.lines !== null));
+  }
+  async function saveAll(page) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-all')]);
+    return { name: download.suggestedFilename(), entries: unzip(fs.readFileSync(await download.path())) };
+  }
+  const entryNames = (page) => page.$$eval('#files li', (items) => items.map((item) => item.querySelector('.file-name').textContent));
+  const current = (page) => page.$eval('#files [aria-current="true"] .file-name', (name) => name.textContent);
+
+  test('files opened together each get an entry with their counts; a click or Enter opens one', async () => {
+    const page = await openPage();
+    await openThree(page);
+    // The page's own blink.inp first, then the three in their order; the first of them shown.
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp', 'Faulty.asm', 'blink.inp']);
+    assert.equal(await current(page), 'traffic.inp');
+    assert.equal(await sourceOf(page), latin1(exampleBytes('traffic.inp')).replace(/\r\n/g, '\n'));
+    const expected = [
+      nativeCounts(exampleBytes('blink.inp'), 'blink.inp'), nativeCounts(exampleBytes('traffic.inp'), 'traffic.inp'),
+      nativeCounts(faulty, 'Faulty.asm'), nativeCounts(exampleBytes('blink.inp'), 'blink.inp'),
+    ];
+    assert.ok(expected[2].errors === 2, 'the faulty file has two lines with a fault');
+    assert.deepEqual(await filesOf(page), expected.map(({ name, lines, errors }) => ({ name, lines, errors, warnings: 0 })));
+    assert.match(await page.$eval('#files li:nth-child(3)', (item) => item.textContent), /4 lines, 2 faults, 0 warnings/);
+    // A click opens Faulty.asm: its source, output, console and faults.
+    await afterRun(page, () => page.click('#files li:nth-child(3) button'));
+    assert.equal(await current(page), 'Faulty.asm');
+    assert.equal(await outputOf(page), latin1(expected[2].run.output));
+    assert.equal(await consoleOf(page), expected[2].run.console);
+    assert.equal(await faultCount(page), 2);
+    // Enter on the first entry opens the page's blink.inp.
+    await page.focus('#files li:nth-child(1) button');
+    await afterRun(page, () => page.keyboard.press('Enter'));
+    assert.equal(await current(page), 'blink.inp');
+    assert.equal(await outputOf(page), latin1(fs.readFileSync(path.join(root, 'examples', 'blink.expected'))));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('each file keeps its own source and undo history, and the kept session holds them all', async () => {
+    let page = await openPage();
+    await openThree(page); // traffic.inp shown
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type('; traffic edited'));
+    const trafficEdited = await sourceOf(page);
+    await afterRun(page, () => page.click('#files li:nth-child(3) button'));
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type('\tLD\tA,#1'));
+    // Back to traffic.inp: its edit is there, and undo takes back its own edit only.
+    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
+    assert.equal(await sourceOf(page), trafficEdited);
+    assert.deepEqual((await filesOf(page))[2], { name: 'Faulty.asm', lines: 5, errors: 2, warnings: 0 });
+    await focusPane(page, 'source');
+    await afterRun(page, () => page.keyboard.press('Control+z'));
+    assert.equal(await sourceOf(page), latin1(exampleBytes('traffic.inp')).replace(/\r\n/g, '\n'));
+    await afterRun(page, () => page.keyboard.press('Control+y'));
+    await afterRun(page, () => page.click('#files li:nth-child(3) button'));
+    const faultyEdited = latin1(faulty).replace(/\r\n/g, '\n') + '\tLD\tA,#1';
+    assert.equal(await sourceOf(page), faultyEdited);
+    assert.equal(await page.evaluate(() => window.varnoske.kept()), 'indexeddb');
+    await page.close();
+
+    // Opened again: every file, the one shown, and each one's text.
+    page = await openPage({ kept: true });
+    await page.waitForFunction(() => window.varnoske.files().every((file) => file.lines !== null));
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp', 'Faulty.asm', 'blink.inp']);
+    assert.equal(await current(page), 'Faulty.asm');
+    assert.equal(await sourceOf(page), faultyEdited);
+    assert.equal(await outputOf(page), latin1(runNative(Buffer.from(faultyEdited, 'latin1'), 'Faulty.asm').output));
+    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
+    assert.equal(await sourceOf(page), trafficEdited);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Save all: one ZIP with each output under the name the program gives it', async () => {
+    const page = await openPage();
+    await openThree(page);
+    // An edit not yet translated is in the ZIP as it stands.
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('; end');
+    const saved = await saveAll(page);
+    assert.equal(saved.name, 'varnoske-outputs.zip');
+    assert.deepEqual(Object.keys(saved.entries).sort(), ['BLINK-2.OUT', 'BLINK.OUT', 'FAULTY.OUT', 'TRAFFIC.OUT']);
+    assert.deepEqual(saved.entries['BLINK.OUT'], fs.readFileSync(path.join(root, 'examples', 'blink.expected')));
+    assert.deepEqual(saved.entries['BLINK-2.OUT'], saved.entries['BLINK.OUT']);
+    assert.deepEqual(saved.entries['FAULTY.OUT'], runNative(faulty, 'Faulty.asm').output);
+    const trafficEdited = Buffer.from(latin1(exampleBytes('traffic.inp')).replace(/\r\n/g, '\n') + '; end', 'latin1');
+    assert.deepEqual(saved.entries['TRAFFIC.OUT'], runNative(trafficEdited, 'traffic.inp').output);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('files dropped together each get an entry', async () => {
+    const page = await openPage();
+    await afterRun(page, () => page.evaluate(([a, b]) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(a)], 'one.inp'));
+      transfer.items.add(new File([Uint8Array.from(b)], 'two.inp'));
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }
+    }, [Array.from(exampleBytes('traffic.inp')), Array.from(faulty)]));
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'one.inp', 'two.inp']);
+    assert.equal(await current(page), 'one.inp');
+    assert.equal(await outputOf(page), latin1(runNative(exampleBytes('traffic.inp'), 'one.inp').output));
+    await page.close();
+  });
+
+  test('axe-core finds no violation in the file list and the controls, in light and in dark', async () => {
+    const page = await openPage();
+    await openThree(page);
+    await page.evaluate(fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8'));
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme: scheme });
+      const found = await page.evaluate(async () => {
+        const result = await window.axe.run({ include: [['#files'], ['#controls']] });
+        return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join('; ')}`);
+      });
+      assert.deepEqual(found, [], scheme);
+    }
+    await page.close();
   });
 });
 
