@@ -36,6 +36,25 @@ export function download(bytes, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
+// Puts text on the clipboard; whether it could.
+export async function toClipboard(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch (error) {
+    // Without the clipboard interface (or its permission): the copy command,
+    // with the text put in its place.
+    const put = (event) => {
+      event.clipboardData.setData('text/plain', text);
+      event.preventDefault();
+    };
+    document.addEventListener('copy', put);
+    const copied = document.execCommand('copy');
+    document.removeEventListener('copy', put);
+    return copied;
+  }
+}
+
 // bench: { loadSource(bytes, name, first), openFiles([{ bytes, name }]), saveAll(), translateNow(), outputBytes(),
 //          outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh() }
 export function wireControls(bench) {
@@ -88,21 +107,7 @@ export function wireControls(bench) {
   // The output text as the file holds it, CR LF line ends included.
   async function copyOutput() {
     const text = bench.outputText();
-    let copied = false;
-    try {
-      await navigator.clipboard.writeText(text);
-      copied = true;
-    } catch (error) {
-      // Without the clipboard interface (or its permission): the copy command,
-      // with the text put in its place.
-      const put = (event) => {
-        event.clipboardData.setData('text/plain', text);
-        event.preventDefault();
-      };
-      document.addEventListener('copy', put);
-      copied = document.execCommand('copy');
-      document.removeEventListener('copy', put);
-    }
+    const copied = await toClipboard(text);
     const lines = text.split('\n').length - 1;
     bench.status(copied ? 'The output (' + lines + ' lines) is on the clipboard.'
       : 'The browser did not let the page copy; select the output with Ctrl+A and copy it.');

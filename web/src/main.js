@@ -20,7 +20,8 @@ import { notations } from './notations.js';
 import { sourceExtensions, emptyView, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
 import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView } from './faults.js';
-import { wireControls, wholeOutputCopy, download } from './controls.js';
+import { wireControls, wholeOutputCopy, download, toClipboard } from './controls.js';
+import { linkOf, readLink, isShared, LINK_LIMIT } from './share.js';
 import * as session from './session.js';
 import * as project from './files.js';
 
@@ -279,6 +280,67 @@ async function saveAll() {
   status('Saved the output of ' + files.length + (files.length === 1 ? ' file' : ' files') + ' in varnoske-outputs.zip.');
 }
 
+// The link that holds the source as it is translated, its name and /D;
+// null when it would be longer than a link should be.
+function shareLink() {
+  const bytes = keptBytes() || bytesOf(sourceView.state.doc.toString());
+  const link = linkOf({ bytes, name: sourceName, echo: $('echo').checked }, location.href);
+  return link.length > LINK_LIMIT ? null : link;
+}
+
+// What the page says of a link, kept in view until the next one.
+function linkNote(words) {
+  const note = $('link-note');
+  note.textContent = words;
+  note.hidden = false;
+}
+
+async function copyLink() {
+  const link = shareLink();
+  if (link === null) {
+    linkNote('The link would be longer than ' + LINK_LIMIT / 1024 + ' KB, too long to share; Save source keeps the source in a file to pass on.');
+    $('save-source').focus();
+    return;
+  }
+  linkNote(await toClipboard(link)
+    ? 'The link to ' + sourceName + ' (' + link.length + ' characters) is on the clipboard.'
+    : 'The browser did not let the page copy the link.');
+}
+
+// A shared link in the address, read and then taken out of it (so that a
+// reload does not open it again): { source } or { reason }; null for none.
+function takeSharedLink() {
+  if (!isShared(location.hash)) return null;
+  const found = readLink(location.hash);
+  history.replaceState(null, '', location.href.split('#')[0]);
+  return found;
+}
+
+// Opens the source a link holds: in place of the empty first file when the
+// page keeps nothing, else as a new entry of the list. A link that holds
+// none loads nothing.
+function openShared(found, inPlace) {
+  if (!found.source) {
+    linkNote('This link holds no source the page can open: ' + found.reason + '. Nothing was loaded.');
+    return;
+  }
+  const { bytes, echo } = found.source;
+  const name = found.source.name || PASTED_NAME;
+  $('echo').checked = echo;
+  if (inPlace) {
+    loadSource(bytes, name, true);
+  } else {
+    changed(); // /D as the link has it
+    openFiles([{ bytes, name }]);
+  }
+  linkNote('Opened ' + name + ' from a shared link.');
+}
+$('share').addEventListener('click', copyLink);
+window.addEventListener('hashchange', () => {
+  const found = takeSharedLink();
+  if (found) openShared(found, false);
+});
+
 const controls = wireControls({
   loadSource, openFiles, saveAll, translateNow: () => { changed(); translateNow(); }, status,
   outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
@@ -306,6 +368,7 @@ session.startKeeping(() => ({
 project.add({ name: PASTED_NAME });
 project.startList($('files'), showFile);
 session.restore().then((kept) => {
+  const shared = takeSharedLink();
   if (kept) {
     project.replaceAll(kept.files, kept.current);
     const shown = kept.files[kept.current];
@@ -313,10 +376,11 @@ session.restore().then((kept) => {
     for (const file of project.all()) if (file !== project.currentFile()) translateApart(file);
     status('The source ' + shown.name + ' is back as it was left' + (shown.saved !== false ? '.' : ', with edits not saved to a file.')
       + (kept.files.length > 1 ? ' So are the other ' + (kept.files.length - 1) + ' files of the list.' : ''));
-  } else {
+  } else if (!shared || !shared.source) {
     controls.example.value = 'blink.inp';
     controls.loadExample('blink.inp', true);
   }
+  if (shared) openShared(shared, !kept);
 });
 
 // For scripts and tests; each answers from the start, the translator
@@ -348,6 +412,9 @@ window.varnoske = {
   // The files of the project: [{ name, lines, errors, warnings }], the counts
   // of each one's last translation (errors: its lines with a fault).
   files: () => project.summary(),
+  // The link to share the source shown (its name and /D with it); null when
+  // it would be longer than 64 KB.
+  shareLink,
   // Writes the source away now: a promise of where it is kept ('indexeddb', 'localstorage' or 'none').
   kept: () => session.flush().then(() => $('kept').dataset.kept),
   output: () => outputText,

@@ -15,6 +15,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -2011,6 +2012,129 @@ describe('a whole project', () => {
       });
       assert.deepEqual(found, [], scheme);
     }
+    await page.close();
+  });
+});
+
+describe('a link to share', () => {
+  // A page opened at a link; kept: with what an earlier page kept, else afresh.
+  async function openLink(link, { kept = false } = {}) {
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    if (!kept) {
+      await page.addInitScript(() => {
+        if (sessionStorage.getItem('cleared')) return;
+        sessionStorage.setItem('cleared', '1');
+        localStorage.clear();
+        indexedDB.deleteDatabase('varnoske');
+      });
+    }
+    await page.goto(link);
+    await page.waitForSelector('#output[data-run]');
+    await page.evaluate(() => window.varnoske.translated());
+    return page;
+  }
+  // A link as the page writes one, made here: form, flags, name, bytes, deflated, base64url.
+  const linkOf = (bytes, name, { form = 1, flags = 0 } = {}) => {
+    const label = Buffer.from(name, 'utf8');
+    const plain = Buffer.concat([Buffer.from([form, flags, label.length]), label, Buffer.from(bytes)]);
+    return pathToFileURL(pagePath).href + '#share=' + zlib.deflateRawSync(plain).toString('base64url');
+  };
+  const filesOf = (page) => page.evaluate(() => window.varnoske.files());
+  const note = (page) => page.$eval('#link-note', (element) => (element.hidden ? '' : element.textContent));
+
+  test('a link opened in a fresh page gives the same source, its name and /D', async () => {
+    let page = await openPage();
+    await openBytes(page, exampleBytes('traffic.inp'), 'Lights.inp');
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type('; shared \u00e9'));
+    await afterRun(page, () => page.check('#echo'));
+    const source = await sourceOf(page);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.click('#share');
+    await page.waitForFunction(() => /clipboard/.test(document.getElementById('link-note').textContent));
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(link, await page.evaluate(() => window.varnoske.shareLink()));
+    assert.ok(link.startsWith(pathToFileURL(pagePath).href + '#share='), link.slice(0, 80));
+    await page.close();
+
+    page = await openLink(link);
+    assert.equal(await sourceOf(page), source);
+    assert.equal(await page.isChecked('#echo'), true);
+    assert.deepEqual((await filesOf(page)).map((file) => file.name), ['Lights.inp']);
+    const native = runNative(Buffer.from(source, 'latin1'), 'Lights.inp', true);
+    assert.equal(await consoleOf(page), native.console);
+    assert.equal(await outputOf(page), latin1(native.output));
+    assert.match(await note(page), /Opened Lights\.inp from a shared link/);
+    // The fragment is taken out of the address: a reload does not open it again.
+    assert.equal(await page.evaluate(() => location.hash), '');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a link opened where files are kept adds its source to the list and opens it', async () => {
+    let page = await openPage();
+    await openBytes(page, exampleBytes('traffic.inp'), 'traffic.inp');
+    await page.evaluate(() => window.varnoske.kept());
+    await page.close();
+    page = await openLink(linkOf(Buffer.from('\tLD\tA,#1\r\n\tNOP\r\n', 'latin1'), 'tiny.inp'), { kept: true });
+    await page.waitForFunction(() => window.varnoske.files().every((file) => file.lines !== null));
+    assert.deepEqual((await filesOf(page)).map((file) => file.name), ['blink.inp', 'traffic.inp', 'tiny.inp']);
+    assert.equal(await sourceOf(page), '\tLD\tA,#1\n\tNOP\n');
+    assert.equal(await page.isChecked('#echo'), false);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a cut, altered or hostile link loads nothing and says why; a name is shown as text only', async () => {
+    const good = linkOf(exampleBytes('traffic.inp'), 'traffic.inp');
+    const [base, data] = good.split('#share=');
+    const bomb = Buffer.concat([Buffer.from([1, 0, 5]), Buffer.from('b.inp'), Buffer.alloc(17 * 1024 * 1024, 0x20)]);
+    const cases = [
+      ['cut', base + '#share=' + data.slice(0, data.length >> 1), /ends too soon|does not inflate/],
+      ['not base64url', base + '#share=' + data.slice(0, 20) + '!*' + data.slice(22), /not base64url/],
+      ['empty', base + '#share=', /not base64url/],
+      ['another form', linkOf(exampleBytes('traffic.inp'), 'x.inp', { form: 2 }), /not of a form/],
+      ['unknown flags', linkOf(exampleBytes('traffic.inp'), 'x.inp', { flags: 6 }), /not of a form/],
+      ['not deflated', base + '#share=' + Buffer.from('plain text, not deflated at all').toString('base64url'), /does not inflate|ends too soon/],
+      ['past 16 MB', base + '#share=' + zlib.deflateRawSync(bomb).toString('base64url'), /past 16 MB/],
+    ];
+    for (const [what, link, reason] of cases) {
+      const page = await openLink(link);
+      assert.match(await note(page), /^This link holds no source the page can open: /, what);
+      assert.match(await note(page), reason, what);
+      // The page goes on as it was: its example, alone in the list.
+      assert.deepEqual((await filesOf(page)).map((file) => file.name), ['blink.inp'], what);
+      assert.equal(await outputOf(page), latin1(fs.readFileSync(path.join(root, 'examples', 'blink.expected'))), what);
+      assert.deepEqual(page.errors, [], what);
+      await page.close();
+    }
+    // Markup in the name stays text: in the list, the names and the note.
+    const name = '<img src=x onerror="window.hit=1">.inp';
+    const page = await openLink(linkOf(Buffer.from('\tNOP\r\n', 'latin1'), name));
+    assert.equal(await page.$eval('#files .file-name', (element) => element.textContent), name);
+    assert.match(await note(page), /Opened <img src=x onerror="window\.hit=1">\.inp from a shared link/);
+    assert.equal(await page.$$eval('img', (images) => images.length), 0);
+    assert.equal(await page.evaluate(() => window.hit), undefined);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a source whose link would pass 64 KB: the page says so and offers Save source', async () => {
+    const page = await openPage();
+    // Bytes that deflate hardly shrinks: 100 KB of a comment of SHA-256 digits in hex.
+    const noise = Array.from({ length: 1600 }, (_, i) => crypto.createHash('sha256').update(String(i)).digest('hex')).join('');
+    await openBytes(page, Buffer.from(';' + noise + '\r\n', 'latin1'), 'big.inp');
+    assert.equal(await page.evaluate(() => window.varnoske.shareLink() === null), true);
+    await page.click('#share');
+    assert.match(await note(page), /longer than 64 KB.*Save source/);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'save-source');
+    // A small source gives a link within the limit.
+    await typeSource(page, '\tNOP\n');
+    const link = await page.evaluate(() => window.varnoske.shareLink());
+    assert.ok(link.length < 200, String(link.length));
     await page.close();
   });
 });
