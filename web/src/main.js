@@ -258,7 +258,6 @@ function showFile(index) {
   controls.example.value = '';
   changed();
   translateNow();
-  status('Opened ' + target.name + '.');
 }
 
 // Files opened or dropped together: each an entry of the list; the first is shown.

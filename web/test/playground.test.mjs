@@ -2000,14 +2000,17 @@ describe('a whole project', () => {
     await page.close();
   });
 
-  test('axe-core finds no violation in the file list and the controls, in light and in dark', async () => {
+  test('axe-core finds no violation in the file list, the controls and the link note, in light and in dark', async () => {
     const page = await openPage();
     await openThree(page);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.click('#share');
+    await page.waitForFunction(() => !document.getElementById('link-note').hidden);
     await page.evaluate(fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8'));
     for (const scheme of ['light', 'dark']) {
       await page.emulateMedia({ colorScheme: scheme });
       const found = await page.evaluate(async () => {
-        const result = await window.axe.run({ include: [['#files'], ['#controls']] });
+        const result = await window.axe.run({ include: [['#files'], ['#controls'], ['.pane-head'], ['footer']] });
         return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join('; ')}`);
       });
       assert.deepEqual(found, [], scheme);
