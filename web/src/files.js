@@ -104,16 +104,24 @@ export function startList(element, open) {
   render();
 }
 
+// A name as a ZIP entry's: a name from a link may hold a path ('../x.inp')
+// or control characters; in the ZIP it stays one file's name in its folder.
+function entryName(name) {
+  const flat = name.replace(/[\u0000-\u001f\u007f/\\:]/g, '_');
+  return /^\.*$/.test(flat) ? '_' + flat : flat;
+}
+
 // One ZIP of the outputs: each under the name the program gives it, a
 // second of the same name numbered (BLINK-2.OUT).
 export function zipOfOutputs() {
   const entries = {};
   for (const file of list) {
     if (!file.output) continue;
-    let name = file.outputName;
+    const outputName = entryName(file.outputName);
+    let name = outputName;
     const dot = name.lastIndexOf('.');
     for (let n = 2; Object.prototype.hasOwnProperty.call(entries, name); ++n) {
-      name = dot > 0 ? file.outputName.slice(0, dot) + '-' + n + file.outputName.slice(dot) : file.outputName + '-' + n;
+      name = dot > 0 ? outputName.slice(0, dot) + '-' + n + outputName.slice(dot) : outputName + '-' + n;
     }
     entries[name] = [file.output, { level: 6 }];
   }

@@ -2123,6 +2123,11 @@ describe('a link to share', () => {
     assert.equal(await page.evaluate(() => window.hit), undefined);
     assert.deepEqual(page.errors, []);
     await page.close();
+    // A name that is a path stays one file's name in Save all's ZIP.
+    const pathPage = await openLink(linkOf(Buffer.from('\tNOP\r\n', 'latin1'), '../..\\evil.inp'));
+    const [download] = await Promise.all([pathPage.waitForEvent('download'), pathPage.click('#save-all')]);
+    assert.deepEqual(Object.keys(unzip(fs.readFileSync(await download.path()))), ['.._.._EVIL.OUT']);
+    await pathPage.close();
   });
 
   test('a source whose link would pass 64 KB: the page says so and offers Save source', async () => {
