@@ -2,7 +2,8 @@
 // and their list beside the source. Each file keeps its own source (its
 // editor state, with its own undo history, once it has been shown), its
 // bytes as opened, its name, and the output and counts of its last
-// translation. A click on an entry, or Enter, opens it. Save all puts every
+// translation. A click on an entry, or Enter, opens it; its Close button
+// takes it out of the list. Save all puts every
 // file's output into one ZIP (fflate), each under the name the program gives
 // it.
 import { zipSync } from 'fflate';
@@ -32,6 +33,14 @@ export function add(file) {
   });
   render();
   return list.length - 1;
+}
+
+// Takes a file out of the list (not the one shown).
+export function remove(index) {
+  if (index === current) return;
+  list.splice(index, 1);
+  if (current > index) --current;
+  render();
 }
 
 // Puts the kept files in place of the list (the page's first file included).
@@ -72,7 +81,8 @@ const plural = (n, one, many) => (n === null ? '?' : n) + ' ' + (n === 1 ? one :
 export function render() {
   if (!nav) return;
   const entries = nav.querySelector('ul');
-  const focusedAt = Array.prototype.indexOf.call(entries.children, document.activeElement && document.activeElement.closest('li'));
+  const focusedAt = Math.min(entries.children.length - 1, list.length - 1,
+    Array.prototype.indexOf.call(entries.children, document.activeElement && document.activeElement.closest('li')));
   entries.replaceChildren(...list.map((file, index) => {
     const item = document.createElement('li');
     const button = document.createElement('button');
@@ -88,18 +98,31 @@ export function render() {
       + plural(file.warnings, 'warning', 'warnings');
     button.append(name, counts);
     item.append(button);
+    if (list.length > 1) {
+      const close = document.createElement('button');
+      close.type = 'button';
+      close.className = 'file-close';
+      close.dataset.close = String(index);
+      close.setAttribute('aria-label', 'Close ' + file.name);
+      close.title = 'Close ' + file.name;
+      close.textContent = '\u00d7';
+      item.append(close);
+    }
     return item;
   }));
   if (focusedAt >= 0 && entries.children[focusedAt]) entries.children[focusedAt].querySelector('button').focus();
 }
 
-// Wires the list: element is the nav, open(index) shows a file.
-export function startList(element, open) {
+// Wires the list: element is the nav, open(index) shows a file,
+// close(index) takes it out.
+export function startList(element, open, close) {
   nav = element;
   choose = open;
   nav.querySelector('ul').addEventListener('click', (event) => {
     const button = event.target.closest('button[data-index]');
     if (button) choose(Number(button.dataset.index));
+    const closing = event.target.closest('button[data-close]');
+    if (closing) close(Number(closing.dataset.close));
   });
   render();
 }

@@ -260,6 +260,19 @@ function showFile(index) {
   translateNow();
 }
 
+// Takes a file out of the list, asking first when no file holds its edits;
+// the one shown gives way to its neighbour first. The only file stays.
+function closeFile(index) {
+  const file = project.all()[index];
+  if (!file || project.all().length < 2) return;
+  const shown = index === project.currentIndex();
+  if (!(shown ? session.isSaved() : file.saved)
+    && !window.confirm('Close ' + file.name + '? Its edits are not saved to a file.')) return;
+  if (shown) showFile(index === 0 ? 1 : index - 1);
+  project.remove(index);
+  session.listChanged();
+}
+
 // Files opened or dropped together: each an entry of the list; the first is shown.
 function openFiles(opened) {
   if (opened.length === 0) return;
@@ -365,7 +378,7 @@ session.startKeeping(() => ({
   });
 // The source kept from before comes back; else the page starts with an example.
 project.add({ name: PASTED_NAME });
-project.startList($('files'), showFile);
+project.startList($('files'), showFile, closeFile);
 session.restore().then((kept) => {
   const shared = takeSharedLink();
   if (kept) {

@@ -1984,6 +1984,36 @@ describe('a whole project', () => {
     await page.close();
   });
 
+  test('Close takes a file out of the list, asking first when its edits are not saved; the list is kept so', async () => {
+    let page = await openPage();
+    await openThree(page); // traffic.inp shown
+    // Faulty.asm, not shown and unedited: out at once.
+    await page.click('#files li:nth-child(3) .file-close');
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp', 'blink.inp']);
+    assert.equal(await current(page), 'traffic.inp');
+    // traffic.inp, shown and edited: the page asks; dismissed, it stays.
+    await focusPane(page, 'source');
+    await afterRun(page, () => page.keyboard.type('; edit\n'));
+    page.once('dialog', (dialog) => dialog.dismiss());
+    await page.click('#files li:nth-child(2) .file-close');
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp', 'blink.inp']);
+    // Accepted: it goes, and the file before it is shown.
+    page.once('dialog', (dialog) => dialog.accept());
+    await afterRun(page, () => page.click('#files li:nth-child(2) .file-close'));
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'blink.inp']);
+    assert.equal(await page.$eval('#files [aria-current="true"]', (button) => button.closest('li') === button.closest('ul').firstElementChild), true);
+    assert.equal(await outputOf(page), latin1(fs.readFileSync(path.join(root, 'examples', 'blink.expected'))));
+    await page.click('#files li:nth-child(2) .file-close');
+    // The only file has no Close.
+    assert.equal(await page.locator('#files .file-close').count(), 0);
+    assert.equal(await page.evaluate(() => window.varnoske.kept()), 'indexeddb');
+    await page.close();
+    page = await openPage({ kept: true });
+    assert.deepEqual(await entryNames(page), ['blink.inp']);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('files dropped together each get an entry', async () => {
     const page = await openPage();
     await afterRun(page, () => page.evaluate(([a, b]) => {
