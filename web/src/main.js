@@ -387,7 +387,8 @@ session.restore().then((kept) => {
     putSource(shown.bytes ? latin1(shown.bytes) : shown.text, shown.bytes, shown.name, true);
     for (const file of project.all()) if (file !== project.currentFile()) translateApart(file);
     status('The source ' + shown.name + ' is back as it was left' + (shown.saved !== false ? '.' : ', with edits not saved to a file.')
-      + (kept.files.length > 1 ? ' So are the other ' + (kept.files.length - 1) + ' files of the list.' : ''));
+      + (kept.files.length === 2 ? ' So is the other file of the list.'
+        : kept.files.length > 2 ? ' So are the other ' + (kept.files.length - 1) + ' files of the list.' : ''));
   } else if (!shared || !shared.source) {
     controls.example.value = 'blink.inp';
     controls.loadExample('blink.inp', true);
