@@ -95,6 +95,24 @@ const SVG_NAMESPACE = /xmlns=(["'])http:\/\/www\.w3\.org\/2000\/svg\1/g;
 const address = page.replace(SVG_NAMESPACE, '').match(/\b(?:https?|wss?|ftp):\/\/[^\s"'<>)]*/i);
 if (address) throw new Error('the page names an address: ' + address[0]);
 
+// What each package adds to the page's script, and the translator's
+// thread (the emscripten module with its WebAssembly, and worker.js).
+function shares() {
+  const bytes = new Map();
+  for (const [input, { bytesInOutput }] of Object.entries(Object.values(bundled.metafile.outputs)[0].inputs)) {
+    const found = /node_modules\/((?:@[^/]+\/)?[^/]+)\//.exec(input);
+    const name = found ? found[1] : 'the page\'s own modules';
+    bytes.set(name, (bytes.get(name) || 0) + bytesInOutput);
+  }
+  bytes.set('the translator\'s thread', workerCode.length);
+  return Array.from(bytes, ([name, n]) => '  ' + name + ': ' + (n / 1024).toFixed(1) + ' KB').join('\n');
+}
+
+// The page stays small enough to pass around as a file.
+const PAGE_BUDGET = 700 * 1024;
+const size = Buffer.byteLength(page, 'utf8');
+if (size > PAGE_BUDGET) throw new Error('the page is ' + size + ' bytes, past its budget of ' + PAGE_BUDGET + '\n' + shares());
+
 // The bundle escapes every character beyond ASCII; the page is ASCII.
 fs.writeFileSync(outputHtml, page, 'utf8');
-console.log(outputHtml + ': ' + Buffer.byteLength(page, 'utf8') + ' bytes');
+console.log(outputHtml + ': ' + size + ' bytes, of them\n' + shares());

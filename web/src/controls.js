@@ -1,6 +1,6 @@
-// The page's controls around the panes: open a file (or drop it anywhere),
-// load an example, /D, save the source, start afresh, save NAME.OUT, Copy
-// output, and the copy of the whole output with its last line end. Each
+// The page's controls around the panes: open files (or drop them
+// anywhere), load an example, /D, save the source, start afresh, save
+// NAME.OUT, Save all, Copy output, and the copy of the whole output with its last line end. Each
 // calls into the workbench (main.js).
 import { EditorView } from '@codemirror/view';
 
@@ -26,7 +26,7 @@ export function wholeOutputCopy(outputText) {
 const BROWSING_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown']);
 
 // Hands bytes to the browser as a file to save, named name.
-function download(bytes, name) {
+export function download(bytes, name) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
   link.download = name;
@@ -36,17 +36,39 @@ function download(bytes, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
-// bench: { loadSource(bytes, name, first), translateNow(), outputBytes(), outputText(), outputName(), status(text),
-//          sourceBytes(), sourceName(), startAfresh() }
+// Puts text on the clipboard; whether it could.
+export async function toClipboard(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch {
+    // Without the clipboard interface (or its permission): the copy command,
+    // with the text put in its place.
+    const put = (event) => {
+      event.clipboardData.setData('text/plain', text);
+      event.preventDefault();
+    };
+    document.addEventListener('copy', put);
+    const copied = document.execCommand('copy');
+    document.removeEventListener('copy', put);
+    return copied;
+  }
+}
+
+// bench: { loadSource(bytes, name, first), openFiles([{ bytes, name }]), saveAll(), translateNow(), outputBytes(),
+//          outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh() }
 export function wireControls(bench) {
   const example = $('example');
   const openInput = $('open');
   const dropCover = $('drop-cover');
 
-  async function openFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+  // Each file opened or dropped together becomes an entry of the list.
+  async function openFiles(files) {
+    const opened = await Promise.all(Array.from(files, async (file) => ({
+      bytes: new Uint8Array(await file.arrayBuffer()), name: file.name,
+    })));
     example.value = '';
-    bench.loadSource(bytes, file.name);
+    bench.openFiles(opened);
   }
 
   // first: the example the page starts with, which undo does not take back.
@@ -85,21 +107,7 @@ export function wireControls(bench) {
   // The output text as the file holds it, CR LF line ends included.
   async function copyOutput() {
     const text = bench.outputText();
-    let copied;
-    try {
-      await navigator.clipboard.writeText(text);
-      copied = true;
-    } catch {
-      // Without the clipboard interface (or its permission): the copy command,
-      // with the text put in its place.
-      const put = (event) => {
-        event.clipboardData.setData('text/plain', text);
-        event.preventDefault();
-      };
-      document.addEventListener('copy', put);
-      copied = document.execCommand('copy');
-      document.removeEventListener('copy', put);
-    }
+    const copied = await toClipboard(text);
     const lines = text.split('\n').length - 1;
     bench.status(copied ? 'The output (' + lines + ' lines) is on the clipboard.'
       : 'The browser did not let the page copy; select the output with Ctrl+A and copy it.');
@@ -108,10 +116,11 @@ export function wireControls(bench) {
   $('echo').addEventListener('change', () => bench.translateNow());
   openInput.addEventListener('change', async () => {
     if (openInput.files.length === 0) return;
-    await openFile(openInput.files[0]);
+    await openFiles(openInput.files);
     openInput.value = ''; // so that the same file, changed meanwhile, can be opened again
   });
   $('save').addEventListener('click', save);
+  $('save-all').addEventListener('click', () => bench.saveAll());
   $('save-source').addEventListener('click', saveSource);
   $('start-afresh').addEventListener('click', () => {
     example.value = '';
@@ -143,7 +152,7 @@ export function wireControls(bench) {
     event.stopPropagation();
     dragDepth = 0;
     dropCover.hidden = true;
-    if (event.dataTransfer.files.length > 0) openFile(event.dataTransfer.files[0]);
+    if (event.dataTransfer.files.length > 0) openFiles(event.dataTransfer.files);
   }, true);
 
   return { loadExample, example };

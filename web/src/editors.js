@@ -62,13 +62,15 @@ function shared(language, labelledBy, describedBy) {
   ];
 }
 
-const emptyView = (parent, extensions) => new EditorView({ parent, state: EditorState.create({ doc: '', extensions }) });
+export const emptyView = (parent, extensions) => new EditorView({ parent, state: EditorState.create({ doc: '', extensions }) });
 
 // The source: the TLCS-42 text, editable, with its own history of changes.
 // onUpdate(update) hears every update: a change of the text, a move of the
 // selection, a change of focus.
-export function createSourceView({ parent, language, extra, onUpdate }) {
-  return emptyView(parent, [
+// These are the extensions of its state; each file of the project has a
+// state of its own, made with them, and so a history of its own.
+export function sourceExtensions({ language, extra, onUpdate }) {
+  return [
     shared(language, 'source-title', 'panes-help'),
     history(),
     keymap.of([
@@ -78,7 +80,7 @@ export function createSourceView({ parent, language, extra, onUpdate }) {
     ]),
     extra,
     EditorView.updateListener.of(onUpdate),
-  ]);
+  ];
 }
 
 // The output: the CALM text as the file holds it, line ends CR LF (so a

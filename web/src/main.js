@@ -6,23 +6,28 @@
 // answered, an answer for a source that has changed since is dropped, and
 // only the newest is shown. An opened file is translated as its bytes until
 // it is edited; so is text given to setSource, one byte a character; then
-// the text is, with LF line ends. The hooks for scripts and tests are
-// window.varnoske's, there from the start.
+// the text is, with LF line ends. The page holds a project of files
+// (files.js): the one shown is in the panes and in the variables below; the
+// others wait in their records, each with its own editor state, and are
+// translated apart for their counts and output. The hooks for scripts and
+// tests are window.varnoske's, there from the start.
 import { EditorSelection, EditorState, Annotation, Transaction, Compartment } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
 import { bytesOf, latin1 } from './bytes.js';
 import { startTranslation, requestTranslation } from './translation.js';
 import { notations } from './notations.js';
-import { createSourceView, createOutputView } from './editors.js';
+import { sourceExtensions, emptyView, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
 import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView } from './faults.js';
-import { wireControls, wholeOutputCopy } from './controls.js';
+import { wireControls, wholeOutputCopy, download, toClipboard } from './controls.js';
+import { linkOf, readLink, isShared, LINK_LIMIT } from './share.js';
 import * as session from './session.js';
-import { applyLook, wireSettings, tabWidthExtension } from './settings.js';
+import { applyLook, wireSettings, tabWidthExtension, tabWidth, setting } from './settings.js';
 import { wireKeys } from './keys.js';
 import { wireReports } from './reports.js';
 import { compareExtension, wireCompare, differences } from './compare.js';
+import * as project from './files.js';
 
 const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
 const DEBOUNCE_MS = 150;
@@ -51,6 +56,10 @@ let outputBytes = new Uint8Array(0);
 let outputName = 'OUTPUT.OUT';
 let outputText = '';    // as the file holds it
 let consoleText = '';   // the console of the last run shown
+let sourceLanguage = [];  // the source's notation, once the translator has told its vocabulary
+const apart = new Map();  // files translated apart, by the id of their request, awaiting the answer
+let apartIds = 0;
+const apartWaiting = [];  // settled once no file is translated apart
 
 applyLook();
 const outputContainer = $('output');
@@ -73,10 +82,12 @@ const consoleView = new EditorView({
 });
 
 // The panes and the controls; each acts through the procedures below.
-const sourceView = createSourceView({
-  parent: $('source'), language: languages.source.of([]), extra: [pairing.paneExtensions('source'), diagnosticsInView],
+// Every file's state of the source takes these, each with a history of its own.
+const sourceSetup = sourceExtensions({
+  language: languages.source.of([]), extra: [pairing.paneExtensions('source'), diagnosticsInView],
   onUpdate: onSourceUpdate,
 });
+const sourceView = emptyView($('source'), sourceSetup);
 const outputView = createOutputView({
   parent: outputContainer, language: languages.output.of([]), keys: pairing.outputKeys,
   extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText), compareExtension],
@@ -87,7 +98,7 @@ wireKeys();
 wireCompare(outputView, status);
 wireReports(() => { for (const view of [sourceView, outputView, consoleView]) view.requestMeasure(); });
 const controls = wireControls({
-  loadSource, translateNow: () => { changed(); translateNow(); }, status,
+  loadSource, openFiles, saveAll, translateNow: () => { changed(); translateNow(); }, status,
   outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
   sourceBytes: session.bytesToSave, sourceName: () => sourceName,
   startAfresh: () => loadSource(new Uint8Array(0), PASTED_NAME),
@@ -128,6 +139,9 @@ function show(run) {
   if (run.outputChange) outputView.dispatch({ changes: run.outputChange });
   if (run.consoleChange) consoleView.dispatch({ changes: run.consoleChange });
   consoleText = run.console;
+  const file = project.currentFile();
+  file.name = sourceName;
+  project.translated(file, { ...run, warningCount: run.warnings.length });
   // The console's end in view; the page itself does not scroll to it.
   consoleView.requestMeasure({ read: () => null, write: () => { consoleView.scrollDOM.scrollTop = consoleView.scrollDOM.scrollHeight; } });
   const rows = rowsOf(run.faults, run.warnings);
@@ -236,27 +250,191 @@ function selection(pane) {
 
 // Text given to setSource is kept as the bytes it stands for.
 const keptBytes = () => sourceBytes !== null ? sourceBytes : sourceGiven !== null ? bytesOf(sourceGiven) : null;
-session.startKeeping(() => ({ name: sourceName, bytes: keptBytes(), text: () => sourceView.state.doc.toString() }),
+
+// A file not shown, translated on the translator's thread for its counts and output.
+function translateApart(file) {
+  if (!ready) return; // all are translated once the translator is ready
+  const id = ++apartIds;
+  apart.set(id, file);
+  const request = { apart: id, name: file.name, echo: $('echo').checked };
+  if (file.bytes) request.bytes = file.bytes;
+  else request.text = file.given !== null ? file.given : project.textOf(file);
+  requestTranslation(request);
+}
+
+function answeredApart(run) {
+  const file = apart.get(run.apart);
+  apart.delete(run.apart);
+  if (file && project.all().includes(file)) project.translated(file, run);
+  if (apart.size === 0) for (const settle of apartWaiting.splice(0)) settle();
+}
+
+// Settles once every file's output is that of its source as it stands.
+async function allTranslated() {
+  await window.varnoske.translated();
+  if (apart.size > 0) await new Promise((settle) => apartWaiting.push(settle));
+}
+
+// Shows the file at index in the panes: the one shown now keeps its state
+// (its text, its history, its selection) in its record.
+function showFile(index) {
+  if (index === project.currentIndex() || !project.all()[index]) return;
+  const leaving = project.currentFile();
+  const target = project.all()[index];
+  const stale = pending !== 0 || shownVersion !== version;
+  clearTimeout(pending);
+  pending = 0;
+  Object.assign(leaving, {
+    name: sourceName, bytes: sourceBytes, given: sourceGiven, text: null, state: sourceView.state,
+  }, session.switchTo(target));
+  if (stale) translateApart(leaving);
+  project.setCurrent(index);
+  sourceBytes = target.bytes;
+  sourceGiven = target.given;
+  sourceName = target.name;
+  sourceView.setState(target.state || EditorState.create({ doc: project.textOf(target), extensions: sourceSetup }));
+  // The notation and the TAB width as they are now, whenever the state was made.
+  sourceView.dispatch({ effects: [languages.source.reconfigure(sourceLanguage), tabWidth.reconfigure(EditorState.tabSize.of(setting('tabWidth')))] });
+  controls.example.value = '';
+  changed();
+  translateNow();
+}
+
+// Takes a file out of the list, asking first when no file holds its edits;
+// the one shown gives way to its neighbour first. The only file stays.
+function closeFile(index) {
+  const file = project.all()[index];
+  if (!file || project.all().length < 2) return;
+  const shown = index === project.currentIndex();
+  if (!(shown ? session.isSaved() : file.saved)
+    && !window.confirm('Close ' + file.name + '? Its edits are not saved to a file.')) return;
+  if (shown) showFile(index === 0 ? 1 : index - 1);
+  project.remove(index);
+  session.listChanged();
+}
+
+// Files opened or dropped together: each an entry of the list; the first is shown.
+function openFiles(opened) {
+  if (opened.length === 0) return;
+  touched = true;
+  const first = project.all().length;
+  for (const { bytes, name } of opened) project.add({ name, bytes, lineEnd: session.lineEndOf(bytes) });
+  for (let i = first + 1; i < project.all().length; ++i) translateApart(project.all()[i]);
+  session.listChanged();
+  showFile(first);
+}
+
+// Save all: one ZIP of every file's output, each translated as it stands.
+async function saveAll() {
+  if (pending) translateNow();
+  await allTranslated();
+  const files = project.all().filter((file) => file.output);
+  download(project.zipOfOutputs(), 'varnoske-outputs.zip');
+  status('Saved the output of ' + files.length + (files.length === 1 ? ' file' : ' files') + ' in varnoske-outputs.zip.');
+}
+
+// The link that holds the source as it is translated, its name and /D;
+// null when it would be longer than a link should be.
+function shareLink() {
+  const bytes = keptBytes() || bytesOf(sourceView.state.doc.toString());
+  const link = linkOf({ bytes, name: sourceName, echo: $('echo').checked }, location.href);
+  return link.length > LINK_LIMIT ? null : link;
+}
+
+// What the page says of a link, kept in view until the next one.
+function linkNote(words) {
+  const note = $('link-note');
+  note.textContent = words;
+  note.hidden = false;
+}
+
+async function copyLink() {
+  const link = shareLink();
+  if (link === null) {
+    linkNote('The link would be longer than ' + LINK_LIMIT / 1024 + ' KB, too long to share; Save source keeps the source in a file to pass on.');
+    $('save-source').focus();
+    return;
+  }
+  linkNote(await toClipboard(link)
+    ? 'The link to ' + sourceName + ' (' + link.length + ' characters) is on the clipboard.'
+    : 'The browser did not let the page copy the link.');
+}
+
+// A shared link in the address, read and then taken out of it (so that a
+// reload does not open it again): { source } or { reason }; null for none.
+function takeSharedLink() {
+  if (!isShared(location.hash)) return null;
+  const found = readLink(location.hash);
+  history.replaceState(null, '', location.href.split('#')[0]);
+  return found;
+}
+
+// Opens the source a link holds: in place of the empty first file when the
+// page keeps nothing, else as a new entry of the list. A link that holds
+// none loads nothing.
+function openShared(found, inPlace) {
+  if (!found.source) {
+    linkNote('This link holds no source the page can open: ' + found.reason + '. Nothing was loaded.');
+    return;
+  }
+  const { bytes, echo } = found.source;
+  const name = found.source.name || PASTED_NAME;
+  $('echo').checked = echo;
+  if (inPlace) {
+    loadSource(bytes, name, true);
+  } else {
+    changed(); // /D as the link has it
+    openFiles([{ bytes, name }]);
+  }
+  linkNote('Opened ' + name + ' from a shared link.');
+}
+$('share').addEventListener('click', copyLink);
+window.addEventListener('hashchange', () => {
+  const found = takeSharedLink();
+  if (found) openShared(found, false);
+});
+
+session.startKeeping(() => ({
+  current: project.currentIndex(),
+  files: project.all().map((file, index) => (index === project.currentIndex()
+    ? { name: sourceName, bytes: keptBytes(), text: () => sourceView.state.doc.toString() }
+    : {
+      name: file.name, bytes: file.bytes || (file.given !== null ? bytesOf(file.given) : null),
+      text: () => project.textOf(file), lineEnd: file.lineEnd, saved: file.saved,
+    })),
+}),
   (where, words) => {
     // Said again only when it changes, so that a screen reader hears it once.
     const kept = $('kept');
     kept.dataset.kept = where;
     if (kept.textContent !== words) kept.textContent = words;
   });
-// The page starts with an example, at once, so that the hooks have a source
-// from the start; the source kept from before takes its place once read,
-// unless another was given meanwhile, and no translation is asked for until
-// then.
+// The page starts with an example in its first file, at once, so that the
+// hooks have a source from the start; the files kept from before take the
+// list's place once read, unless a source was given meanwhile, and no
+// translation is asked for until then. A shared link in the address opens
+// after that: in place of the example, or as a new entry of the list.
+project.add({ name: PASTED_NAME });
+project.startList($('files'), showFile, closeFile);
 controls.example.value = 'blink.inp';
 controls.loadExample('blink.inp', true);
+let keptShown = false;
 session.restore((kept) => {
   if (!kept || touched) return false;
   controls.example.value = '';
-  putSource(kept.bytes ? latin1(kept.bytes) : kept.text, kept.bytes, kept.name, true);
-  note = 'The source ' + kept.name + ' is back as it was left' + (kept.saved ? '. ' : ', with edits not saved to a file. ');
+  project.replaceAll(kept.files, kept.current);
+  const shown = kept.files[kept.current];
+  putSource(shown.bytes ? latin1(shown.bytes) : shown.text, shown.bytes, shown.name, true);
+  for (const file of project.all()) if (file !== project.currentFile()) translateApart(file);
+  const others = kept.files.length - 1;
+  note = 'The source ' + shown.name + ' is back as it was left' + (shown.saved !== false ? '. ' : ', with edits not saved to a file. ')
+    + (others === 1 ? 'So is the other file of the list. ' : others > 1 ? 'So are the other ' + others + ' files of the list. ' : '');
+  keptShown = true;
   return true;
 }).then(() => {
   restored = true;
+  const shared = takeSharedLink();
+  if (shared) openShared(shared, !keptShown && !touched);
   ask();
 });
 
@@ -290,6 +468,12 @@ window.varnoske = {
   source: () => sourceView.state.doc.toString(),
   // The output's lines that differ from the reference compared with; null with none.
   differences,
+  // The files of the project: [{ name, lines, errors, warnings }], the counts
+  // of each one's last translation (errors: its lines with a fault).
+  files: () => project.summary(),
+  // The link to share the source shown (its name and /D with it); null when
+  // it would be longer than 64 KB.
+  shareLink,
   // Writes the source away now: a promise of where it is kept ('indexeddb', 'localstorage' or 'none').
   kept: () => session.flush().then(() => $('kept').dataset.kept),
   output: () => outputText,
@@ -313,11 +497,14 @@ window.varnoske = {
 startTranslation({
   ready(vocabulary) {
     const { tlcs42, calm } = notations(vocabulary);
+    sourceLanguage = tlcs42;
     sourceView.dispatch({ effects: languages.source.reconfigure(tlcs42) });
     outputView.dispatch({ effects: languages.output.reconfigure(calm) });
     ready = true;
     ask();
+    for (const file of project.all()) if (file !== project.currentFile() && file.lines === null) translateApart(file);
   },
   result: answered,
+  apart: answeredApart,
   failed: (reason) => status('The translator could not be started: ' + reason),
 });

@@ -1,8 +1,9 @@
-// The source kept in the browser's storage as it changes, so that a reload,
-// a closed tab or a crash loses nothing: its name, its text (or, while it is
-// unedited, the bytes as opened) and whether a file holds it as it stands.
-// The page restores it when it opens again. The kept session is a list of
-// files and the one shown; the page holds one file in it.
+// The sources kept in the browser's storage as they change, so that a
+// reload, a closed tab or a crash loses nothing: of each file of the
+// project its name, its text (or, while it is unedited, the bytes as
+// opened) and whether a file holds it as it stands. The page restores them
+// when it opens again. The kept session is the list of files and the one
+// shown.
 //
 // IndexedDB holds it (it takes far more than localStorage's 5 MB or so);
 // where IndexedDB is missing or refuses it, localStorage; where neither
@@ -18,14 +19,14 @@ const DATABASE = 'varnoske';
 const FILES = 'files';        // object store: one record a file, by its id
 const SESSION = 'session';    // object store: the record 'open', { files: [id...], current: id, when }
 const LOCAL_PREFIX = 'varnoske.'; // localStorage keys: 'varnoske.session' and 'varnoske.file.ID'
-const FILE_ID = 'source';     // the one file's id
+const fileId = (index) => 'file' + index; // a file's id: its place in the list
 const KEEP_AFTER_MS = 400;    // a pause in typing before the source is written away
 
-// The state of the one file, beside what the page itself holds (its name,
-// its bytes as opened, its text).
+// The state of the file shown, beside what the page itself holds (its name,
+// its bytes as opened, its text); the other files' stand in their records.
 let lineEnd = '\r\n';         // the line end of the file as opened; CR LF for typed text
 let saved = true;             // a file holds the source as it stands (opened unedited, or saved since)
-let describe = null;          // () => { name, bytes: Uint8Array or null once edited, text() }
+let describe = null;          // () => { current, files: [{ name, bytes: Uint8Array or null once edited, text(), lineEnd, saved }] }
 let say = null;               // (where, words): 'indexeddb', 'localstorage' or 'none', and what the page shows
 let pending = 0;              // timer of a write waiting for a pause
 let writing = null;           // the write under way, a promise
@@ -34,7 +35,7 @@ let database = null;          // the open IndexedDB connection, a promise; null:
 let reading = null;           // the reading of the kept session, a promise; nothing is written while it goes on
 
 // The line end a file's bytes use first: CR LF, CR or LF; CR LF when it has none.
-function lineEndOf(bytes) {
+export function lineEndOf(bytes) {
   for (let i = 0; i < bytes.length; ++i) {
     if (bytes[i] === 0x0a) return '\n';
     if (bytes[i] === 0x0d) return bytes[i + 1] === 0x0a ? '\r\n' : '\r';
@@ -85,8 +86,9 @@ async function inDatabase(mode, act) {
   });
 }
 
-const putInDatabase = (session, file) => inDatabase('readwrite', (files, sessions) => {
-  files.put(file, FILE_ID);
+const putInDatabase = (session, kept) => inDatabase('readwrite', (files, sessions) => {
+  files.clear();
+  kept.forEach((file, index) => files.put(file, fileId(index)));
   sessions.put(session, 'open');
 });
 
@@ -95,23 +97,32 @@ const clearDatabase = () => inDatabase('readwrite', (files, sessions) => {
   sessions.clear();
 });
 
-// The kept session and its current file from IndexedDB; null for none.
+// The kept session and its files from IndexedDB; null for none.
 const readDatabase = () => inDatabase('readonly', (files, sessions, give) => {
   const request = sessions.get('open');
   request.onsuccess = () => {
     const session = request.result;
-    if (!session) return;
-    const fileRequest = files.get(session.current);
-    fileRequest.onsuccess = () => { if (fileRequest.result) give({ session, file: fileRequest.result }); };
+    if (!session || !Array.isArray(session.files)) return;
+    const found = [];
+    session.files.forEach((id, index) => {
+      const fileRequest = files.get(id);
+      fileRequest.onsuccess = () => {
+        found[index] = fileRequest.result;
+        if (session.files.every((ignored, i) => found[i] !== undefined)) give({ session, files: found });
+      };
+    });
   };
 });
 
 // --- localStorage -----------------------------------------------------------
 
 // The bytes go in as one character a byte, the text as it is.
-function putLocally(session, file) {
-  const stored = { ...file, bytes: file.bytes ? latin1(file.bytes) : null };
-  localStorage.setItem(LOCAL_PREFIX + 'file.' + FILE_ID, JSON.stringify(stored));
+function putLocally(session, kept) {
+  clearLocally();
+  kept.forEach((file, index) => {
+    const stored = { ...file, bytes: file.bytes ? latin1(file.bytes) : null };
+    localStorage.setItem(LOCAL_PREFIX + 'file.' + fileId(index), JSON.stringify(stored));
+  });
   localStorage.setItem(LOCAL_PREFIX + 'session', JSON.stringify(session));
 }
 
@@ -123,30 +134,35 @@ function clearLocally() {
 
 function readLocally() {
   const session = JSON.parse(localStorage.getItem(LOCAL_PREFIX + 'session') || 'null');
-  if (!session) return null;
-  const file = JSON.parse(localStorage.getItem(LOCAL_PREFIX + 'file.' + session.current) || 'null');
-  if (!file) return null;
-  if (file.bytes !== null) file.bytes = bytesOf(file.bytes);
-  return { session, file };
+  if (!session || !Array.isArray(session.files)) return null;
+  const files = session.files.map((id) => JSON.parse(localStorage.getItem(LOCAL_PREFIX + 'file.' + id) || 'null'));
+  if (files.some((file) => !file)) return null;
+  for (const file of files) if (file.bytes !== null) file.bytes = bytesOf(file.bytes);
+  return { session, files };
 }
 
 // --- Keeping ------------------------------------------------------------------
 
-// The record of the one file as it stands.
-function fileRecord() {
-  const { name, bytes, text } = describe();
-  return { name, bytes, text: bytes ? null : text(), lineEnd, saved };
+// The records of the files as they stand, and the index of the one shown.
+function fileRecords() {
+  const { current, files } = describe();
+  const records = files.map((file, index) => ({
+    name: file.name, bytes: file.bytes, text: file.bytes ? null : file.text(),
+    lineEnd: index === current ? lineEnd : file.lineEnd, saved: index === current ? saved : file.saved,
+  }));
+  return { current, records };
 }
 
-// Writes the source away: IndexedDB, else localStorage, else nowhere, and
+// Writes the sources away: IndexedDB, else localStorage, else nowhere, and
 // says which. The other store's copy goes, so that only the newest is kept.
 async function write() {
-  const file = fileRecord();
-  const session = { files: [FILE_ID], current: FILE_ID, when: Date.now() };
-  const size = file.bytes ? file.bytes.length : file.text.length;
+  const { current, records } = fileRecords();
+  const ids = records.map((file, index) => fileId(index));
+  const session = { files: ids, current: ids[current], when: Date.now() };
+  const size = records.reduce((sum, file) => sum + (file.bytes ? file.bytes.length : file.text.length), 0);
   let refusal; // why the browser refused the last store tried
   try {
-    await putInDatabase(session, file);
+    await putInDatabase(session, records);
     clearLocally();
     say('indexeddb', 'Kept in this browser.');
     return;
@@ -154,7 +170,7 @@ async function write() {
     refusal = error;
   }
   try {
-    putLocally(session, file);
+    putLocally(session, records);
     clearDatabase().catch(() => {});
     say('localstorage', 'Kept in this browser.');
     return;
@@ -165,7 +181,7 @@ async function write() {
   clearDatabase().catch(() => {});
   const tooLarge = refusal && refusal.name === 'QuotaExceededError';
   say('none', tooLarge
-    ? 'Not kept: the source (' + (size / 1048576).toFixed(1) + ' MB) is larger than this browser\'s storage allows. Save source keeps it in a file.'
+    ? 'Not kept: the ' + (records.length > 1 ? 'files' : 'source') + ' (' + (size / 1048576).toFixed(1) + ' MB) is larger than this browser\'s storage allows. Save source keeps it in a file.'
     : 'Not kept: this browser refuses the page its storage (' + (refusal ? refusal.message || refusal.name : 'none') + '). Save source keeps it in a file.');
 }
 
@@ -195,7 +211,7 @@ function changed() {
   pending = setTimeout(writeNow, KEEP_AFTER_MS);
 }
 
-// Starts keeping: describe() tells the file as it stands, say(where, words)
+// Starts keeping: describe() tells the files as they stand, say(where, words)
 // tells the page where it is kept. Leaving the page (or hiding it) writes at
 // once; closing or reloading it while a file does not hold the source as it
 // stands asks first.
@@ -206,22 +222,25 @@ export function startKeeping(describeFile, tell) {
   window.addEventListener('pagehide', () => { if (pending) writeNow(); });
   window.addEventListener('beforeunload', (event) => {
     if (pending) writeNow();
-    if (saved) return;
+    if (saved && describe().files.every((file, index) => index === describe().current || file.saved)) return;
     event.preventDefault();
     event.returnValue = ''; // older browsers ask only when it is set
   });
 }
 
-// Reads the session kept by an earlier visit and gives take() its current
-// file, { name, bytes, text, lineEnd, saved } (bytes: the file as opened, or
-// null once edited), or null when nothing is kept; take() tells whether the
-// page shows it. Nothing is written until then, so that what the page shows
-// before does not take the kept one's place. Settles once done.
+// Reads the session kept by an earlier visit and gives take() what it
+// holds, { current, files } with each file as { name, bytes, text, lineEnd,
+// saved } (bytes: the file as opened, or null once edited) and current the
+// index of the one shown, or null when nothing is kept; take() tells
+// whether the page shows them. Nothing is written until then, so that what
+// the page shows before does not take the kept files' place. Settles once
+// done.
 export function restore(take) {
-  reading = readKept().then((file) => {
-    if (take(file)) {
-      lineEnd = file.lineEnd || '\r\n';
-      saved = file.saved !== false;
+  reading = readKept().then((kept) => {
+    if (take(kept)) {
+      const shown = kept.files[kept.current];
+      lineEnd = shown.lineEnd || '\r\n';
+      saved = shown.saved !== false;
     }
   }).finally(() => { reading = null; });
   return reading;
@@ -239,8 +258,22 @@ async function readKept() {
   } catch { /* none there either */ }
   if (found.length === 0) return null;
   found.sort((a, b) => (b.session.when || 0) - (a.session.when || 0));
-  return found[0].file;
+  const { session, files } = found[0];
+  return { current: Math.max(0, session.files.indexOf(session.current)), files };
 }
+
+// Another file is shown: the state of the one left ({ lineEnd, saved }),
+// and that of the one shown taken up.
+export function switchTo(file) {
+  const left = { lineEnd, saved };
+  lineEnd = file.lineEnd || '\r\n';
+  saved = file.saved !== false;
+  changed();
+  return left;
+}
+
+// A change of the list of files (one added): kept a moment later.
+export const listChanged = () => changed();
 
 // A file opened (its bytes) or an example: a file holds it as it stands.
 export function opened(bytes) {

@@ -14,8 +14,9 @@ export function meaningOf(code, explained = false) {
 }
 
 // Starts the worker. ready(vocabulary) when it is, result(answer) for each
-// answer, failed(reason) when it cannot start.
-export function startTranslation({ ready, result, failed }) {
+// answer, apart(answer) for each of a file not shown, failed(reason) when it
+// cannot start.
+export function startTranslation({ ready, result, apart, failed }) {
   const code = document.getElementById('translator-code').textContent;
   const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
   try {
@@ -28,6 +29,8 @@ export function startTranslation({ ready, result, failed }) {
     if (data.kind === 'ready') {
       URL.revokeObjectURL(url);
       ready(data.vocabulary);
+    } else if (data.kind === 'apart') {
+      apart(data);
     } else if (data.kind === 'failed') {
       failed(data.error);
     } else {
@@ -41,5 +44,6 @@ export function startTranslation({ ready, result, failed }) {
   };
 }
 
-// Asks for one translation: { version, name, echo } and bytes or text.
+// Asks for one translation: { version, name, echo } and bytes or text; with
+// apart (an id), of a file not shown.
 export const requestTranslation = (request) => worker.postMessage(request);

@@ -59,8 +59,19 @@ const told = new Set(); // the fault codes whose meanings the page has been sent
 
 // A request: { version, name, echo } with the source as bytes (an opened
 // file) or as text (one byte a character); shown: whether the page showed
-// the last answer.
-function answer({ version, name, echo, bytes, text, shown }) {
+// the last answer. A request of a file not shown (apart: its id) is
+// answered with its output and counts only, and leaves the panes' text as
+// the answers tell it.
+function answer({ version, name, echo, bytes, text, shown, apart }) {
+  if (apart !== undefined) {
+    const foreign = text === undefined ? 0 : foreignCharacters(text).length;
+    const run = translate(bytes || bytesOf(text), name, echo);
+    postMessage({
+      kind: 'apart', apart, output: run.output, outputName: run.outputName, lineCount: run.lineCount,
+      errorCount: run.errorCount, warningCount: run.warnings.length + foreign,
+    }, [run.output.buffer]);
+    return;
+  }
   if (shown) held = sent;
   const foreign = text === undefined ? [] : foreignCharacters(text);
   const run = translate(bytes || bytesOf(text), name, echo);

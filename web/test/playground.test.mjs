@@ -15,9 +15,11 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -2110,6 +2112,326 @@ describe('keys and settings', () => {
       await page.keyboard.press('Escape');
     }
     assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+// The entries of a ZIP, read with Node's own zlib from the local headers:
+// { name: bytes }. Stored (0) and deflated (8) entries only.
+function unzip(zip) {
+  const entries = {};
+  for (let at = 0; zip.readUInt32LE(at) === 0x04034b50;) {
+    const method = zip.readUInt16LE(at + 8);
+    const size = zip.readUInt32LE(at + 18);
+    const nameLength = zip.readUInt16LE(at + 26);
+    const extraLength = zip.readUInt16LE(at + 28);
+    const name = zip.toString('latin1', at + 30, at + 30 + nameLength);
+    const start = at + 30 + nameLength + extraLength;
+    const data = zip.subarray(start, start + size);
+    entries[name] = method === 8 ? zlib.inflateRawSync(data) : Buffer.from(data);
+    at = start + size;
+  }
+  return entries;
+}
+
+describe('a whole project', () => {
+  const filesOf = (page) => page.evaluate(() => window.varnoske.files());
+  // The counts the program gives for a file: lines and lines with a fault, from its summary.
+  function nativeCounts(bytes, name) {
+    const run = runNative(bytes, name);
+    const [, lines, errors] = /Source lines \/ errors: (\d+) \/ (\d+)/.exec(run.console);
+    return { name, lines: Number(lines), errors: Number(errors), run };
+  }
+  const faulty = Buffer.from('; two faults\r\n\tLD\tA B\r\n\tLD\tA B\r\n\tNOP\r\n', 'latin1');
+  const fileOf = (name, bytes) => ({ name, mimeType: 'text/plain', buffer: bytes });
+  async function openThree(page) {
+    await afterRun(page, () => page.setInputFiles('#open', [
+      fileOf('traffic.inp', exampleBytes('traffic.inp')), fileOf('Faulty.asm', faulty), fileOf('blink.inp', exampleBytes('blink.inp')),
+    ]));
+    await page.waitForFunction(() => window.varnoske.files().every((file) => file.lines !== null));
+  }
+  async function saveAll(page) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-all')]);
+    return { name: download.suggestedFilename(), entries: unzip(fs.readFileSync(await download.path())) };
+  }
+  const entryNames = (page) => page.$$eval('#files li', (items) => items.map((item) => item.querySelector('.file-name').textContent));
+  const current = (page) => page.$eval('#files [aria-current="true"] .file-name', (name) => name.textContent);
+
+  test('files opened together each get an entry with their counts; a click or Enter opens one', async () => {
+    const page = await openPage();
+    await openThree(page);
+    // The page's own blink.inp first, then the three in their order; the first of them shown.
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp', 'Faulty.asm', 'blink.inp']);
+    assert.equal(await current(page), 'traffic.inp');
+    assert.equal(await sourceOf(page), latin1(exampleBytes('traffic.inp')).replace(/\r\n/g, '\n'));
+    const expected = [
+      nativeCounts(exampleBytes('blink.inp'), 'blink.inp'), nativeCounts(exampleBytes('traffic.inp'), 'traffic.inp'),
+      nativeCounts(faulty, 'Faulty.asm'), nativeCounts(exampleBytes('blink.inp'), 'blink.inp'),
+    ];
+    assert.ok(expected[2].errors === 2, 'the faulty file has two lines with a fault');
+    assert.deepEqual(await filesOf(page), expected.map(({ name, lines, errors }) => ({ name, lines, errors, warnings: 0 })));
+    assert.match(await page.$eval('#files li:nth-child(3)', (item) => item.textContent), /4 lines, 2 faults, 0 warnings/);
+    // A click opens Faulty.asm: its source, output, console and faults.
+    await afterRun(page, () => page.click('#files li:nth-child(3) button'));
+    assert.equal(await current(page), 'Faulty.asm');
+    assert.equal(await outputOf(page), latin1(expected[2].run.output));
+    assert.equal(await consoleOf(page), expected[2].run.console);
+    assert.equal(await faultCount(page), 2);
+    // Enter on the first entry opens the page's blink.inp.
+    await page.focus('#files li:nth-child(1) button');
+    await afterRun(page, () => page.keyboard.press('Enter'));
+    assert.equal(await current(page), 'blink.inp');
+    assert.equal(await outputOf(page), latin1(fs.readFileSync(path.join(root, 'examples', 'blink.expected'))));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('each file keeps its own source and undo history, and the kept session holds them all', async () => {
+    let page = await openPage();
+    await openThree(page); // traffic.inp shown
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type('; traffic edited'));
+    const trafficEdited = await sourceOf(page);
+    await afterRun(page, () => page.click('#files li:nth-child(3) button'));
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type('\tLD\tA,#1'));
+    // Back to traffic.inp: its edit is there, and undo takes back its own edit only.
+    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
+    assert.equal(await sourceOf(page), trafficEdited);
+    assert.deepEqual((await filesOf(page))[2], { name: 'Faulty.asm', lines: 5, errors: 2, warnings: 0 });
+    await focusPane(page, 'source');
+    await afterRun(page, () => page.keyboard.press('Control+z'));
+    assert.equal(await sourceOf(page), latin1(exampleBytes('traffic.inp')).replace(/\r\n/g, '\n'));
+    await afterRun(page, () => page.keyboard.press('Control+y'));
+    await afterRun(page, () => page.click('#files li:nth-child(3) button'));
+    const faultyEdited = latin1(faulty).replace(/\r\n/g, '\n') + '\tLD\tA,#1';
+    assert.equal(await sourceOf(page), faultyEdited);
+    assert.equal(await page.evaluate(() => window.varnoske.kept()), 'indexeddb');
+    await page.close();
+
+    // Opened again: every file, the one shown, and each one's text.
+    page = await openPage({ kept: true });
+    await page.waitForFunction(() => window.varnoske.files().every((file) => file.lines !== null));
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp', 'Faulty.asm', 'blink.inp']);
+    assert.equal(await current(page), 'Faulty.asm');
+    assert.equal(await sourceOf(page), faultyEdited);
+    assert.equal(await outputOf(page), latin1(runNative(Buffer.from(faultyEdited, 'latin1'), 'Faulty.asm').output));
+    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
+    assert.equal(await sourceOf(page), trafficEdited);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Save all: one ZIP with each output under the name the program gives it', async () => {
+    const page = await openPage();
+    await openThree(page);
+    // An edit not yet translated is in the ZIP as it stands.
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('; end');
+    const saved = await saveAll(page);
+    assert.equal(saved.name, 'varnoske-outputs.zip');
+    assert.deepEqual(Object.keys(saved.entries).sort(), ['BLINK-2.OUT', 'BLINK.OUT', 'FAULTY.OUT', 'TRAFFIC.OUT']);
+    assert.deepEqual(saved.entries['BLINK.OUT'], fs.readFileSync(path.join(root, 'examples', 'blink.expected')));
+    assert.deepEqual(saved.entries['BLINK-2.OUT'], saved.entries['BLINK.OUT']);
+    assert.deepEqual(saved.entries['FAULTY.OUT'], runNative(faulty, 'Faulty.asm').output);
+    const trafficEdited = Buffer.from(latin1(exampleBytes('traffic.inp')).replace(/\r\n/g, '\n') + '; end', 'latin1');
+    assert.deepEqual(saved.entries['TRAFFIC.OUT'], runNative(trafficEdited, 'traffic.inp').output);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Close takes a file out of the list, asking first when its edits are not saved; the list is kept so', async () => {
+    let page = await openPage();
+    await openThree(page); // traffic.inp shown
+    // Faulty.asm, not shown and unedited: out at once.
+    await page.click('#files li:nth-child(3) .file-close');
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp', 'blink.inp']);
+    assert.equal(await current(page), 'traffic.inp');
+    // traffic.inp, shown and edited: the page asks; dismissed, it stays.
+    await focusPane(page, 'source');
+    await afterRun(page, () => page.keyboard.type('; edit\n'));
+    page.once('dialog', (dialog) => dialog.dismiss());
+    await page.click('#files li:nth-child(2) .file-close');
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp', 'blink.inp']);
+    // Accepted: it goes, and the file before it is shown.
+    page.once('dialog', (dialog) => dialog.accept());
+    await afterRun(page, () => page.click('#files li:nth-child(2) .file-close'));
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'blink.inp']);
+    assert.equal(await page.$eval('#files [aria-current="true"]', (button) => button.closest('li') === button.closest('ul').firstElementChild), true);
+    assert.equal(await outputOf(page), latin1(fs.readFileSync(path.join(root, 'examples', 'blink.expected'))));
+    await page.click('#files li:nth-child(2) .file-close');
+    // The only file has no Close.
+    assert.equal(await page.locator('#files .file-close').count(), 0);
+    assert.equal(await page.evaluate(() => window.varnoske.kept()), 'indexeddb');
+    await page.close();
+    page = await openPage({ kept: true });
+    assert.deepEqual(await entryNames(page), ['blink.inp']);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('files dropped together each get an entry', async () => {
+    const page = await openPage();
+    await afterRun(page, () => page.evaluate(([a, b]) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(a)], 'one.inp'));
+      transfer.items.add(new File([Uint8Array.from(b)], 'two.inp'));
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }
+    }, [Array.from(exampleBytes('traffic.inp')), Array.from(faulty)]));
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'one.inp', 'two.inp']);
+    assert.equal(await current(page), 'one.inp');
+    assert.equal(await outputOf(page), latin1(runNative(exampleBytes('traffic.inp'), 'one.inp').output));
+    await page.close();
+  });
+
+  test('axe-core finds no violation in the file list, the controls and the link note, in light and in dark', async () => {
+    const page = await openPage();
+    await openThree(page);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.click('#share');
+    await page.waitForFunction(() => !document.getElementById('link-note').hidden);
+    await page.evaluate(fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8'));
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme: scheme });
+      const found = await page.evaluate(async () => {
+        const result = await window.axe.run({ include: [['#files'], ['#controls'], ['.pane-head'], ['footer']] });
+        return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join('; ')}`);
+      });
+      assert.deepEqual(found, [], scheme);
+    }
+    await page.close();
+  });
+});
+
+describe('a link to share', () => {
+  // A page opened at a link; kept: with what an earlier page kept, else afresh.
+  async function openLink(link, { kept = false } = {}) {
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    if (!kept) {
+      await page.addInitScript(() => {
+        if (sessionStorage.getItem('cleared')) return;
+        sessionStorage.setItem('cleared', '1');
+        localStorage.clear();
+        indexedDB.deleteDatabase('varnoske');
+      });
+    }
+    await page.goto(link);
+    await page.waitForSelector('#output[data-run]');
+    await page.evaluate(() => window.varnoske.translated());
+    return page;
+  }
+  // A link as the page writes one, made here: form, flags, name, bytes, deflated, base64url.
+  const linkOf = (bytes, name, { form = 1, flags = 0 } = {}) => {
+    const label = Buffer.from(name, 'utf8');
+    const plain = Buffer.concat([Buffer.from([form, flags, label.length]), label, Buffer.from(bytes)]);
+    return pathToFileURL(pagePath).href + '#share=' + zlib.deflateRawSync(plain).toString('base64url');
+  };
+  const filesOf = (page) => page.evaluate(() => window.varnoske.files());
+  const note = (page) => page.$eval('#link-note', (element) => (element.hidden ? '' : element.textContent));
+
+  test('a link opened in a fresh page gives the same source, its name and /D', async () => {
+    let page = await openPage();
+    await openBytes(page, exampleBytes('traffic.inp'), 'Lights.inp');
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type('; shared \u00e9'));
+    await afterRun(page, () => page.check('#echo'));
+    const source = await sourceOf(page);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.click('#share');
+    await page.waitForFunction(() => /clipboard/.test(document.getElementById('link-note').textContent));
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(link, await page.evaluate(() => window.varnoske.shareLink()));
+    assert.ok(link.startsWith(pathToFileURL(pagePath).href + '#share='), link.slice(0, 80));
+    await page.close();
+
+    page = await openLink(link);
+    assert.equal(await sourceOf(page), source);
+    assert.equal(await page.isChecked('#echo'), true);
+    assert.deepEqual((await filesOf(page)).map((file) => file.name), ['Lights.inp']);
+    const native = runNative(Buffer.from(source, 'latin1'), 'Lights.inp', true);
+    assert.equal(await consoleOf(page), native.console);
+    assert.equal(await outputOf(page), latin1(native.output));
+    assert.match(await note(page), /Opened Lights\.inp from a shared link/);
+    // The fragment is taken out of the address: a reload does not open it again.
+    assert.equal(await page.evaluate(() => location.hash), '');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a link opened where files are kept adds its source to the list and opens it', async () => {
+    let page = await openPage();
+    await openBytes(page, exampleBytes('traffic.inp'), 'traffic.inp');
+    await page.evaluate(() => window.varnoske.kept());
+    await page.close();
+    page = await openLink(linkOf(Buffer.from('\tLD\tA,#1\r\n\tNOP\r\n', 'latin1'), 'tiny.inp'), { kept: true });
+    await page.waitForFunction(() => window.varnoske.files().every((file) => file.lines !== null));
+    assert.deepEqual((await filesOf(page)).map((file) => file.name), ['blink.inp', 'traffic.inp', 'tiny.inp']);
+    assert.equal(await sourceOf(page), '\tLD\tA,#1\n\tNOP\n');
+    assert.equal(await page.isChecked('#echo'), false);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a cut, altered or hostile link loads nothing and says why; a name is shown as text only', async () => {
+    const good = linkOf(exampleBytes('traffic.inp'), 'traffic.inp');
+    const [base, data] = good.split('#share=');
+    const bomb = Buffer.concat([Buffer.from([1, 0, 5]), Buffer.from('b.inp'), Buffer.alloc(17 * 1024 * 1024, 0x20)]);
+    const cases = [
+      ['cut', base + '#share=' + data.slice(0, data.length >> 1), /ends too soon|does not inflate/],
+      ['not base64url', base + '#share=' + data.slice(0, 20) + '!*' + data.slice(22), /not base64url/],
+      ['empty', base + '#share=', /not base64url/],
+      ['another form', linkOf(exampleBytes('traffic.inp'), 'x.inp', { form: 2 }), /not of a form/],
+      ['unknown flags', linkOf(exampleBytes('traffic.inp'), 'x.inp', { flags: 6 }), /not of a form/],
+      ['not deflated', base + '#share=' + Buffer.from('plain text, not deflated at all').toString('base64url'), /does not inflate|ends too soon/],
+      ['past 16 MB', base + '#share=' + zlib.deflateRawSync(bomb).toString('base64url'), /past 16 MB/],
+    ];
+    for (const [what, link, reason] of cases) {
+      const page = await openLink(link);
+      assert.match(await note(page), /^This link holds no source the page can open: /, what);
+      assert.match(await note(page), reason, what);
+      // The page goes on as it was: its example, alone in the list.
+      assert.deepEqual((await filesOf(page)).map((file) => file.name), ['blink.inp'], what);
+      assert.equal(await outputOf(page), latin1(fs.readFileSync(path.join(root, 'examples', 'blink.expected'))), what);
+      assert.deepEqual(page.errors, [], what);
+      await page.close();
+    }
+    // Markup in the name stays text: in the list, the names and the note.
+    const name = '<img src=x onerror="window.hit=1">.inp';
+    const page = await openLink(linkOf(Buffer.from('\tNOP\r\n', 'latin1'), name));
+    assert.equal(await page.$eval('#files .file-name', (element) => element.textContent), name);
+    assert.match(await note(page), /Opened <img src=x onerror="window\.hit=1">\.inp from a shared link/);
+    assert.equal(await page.$$eval('img', (images) => images.length), 0);
+    assert.equal(await page.evaluate(() => window.hit), undefined);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    // A name that is a path stays one file's name in Save all's ZIP.
+    const pathPage = await openLink(linkOf(Buffer.from('\tNOP\r\n', 'latin1'), '../..\\evil.inp'));
+    const [download] = await Promise.all([pathPage.waitForEvent('download'), pathPage.click('#save-all')]);
+    assert.deepEqual(Object.keys(unzip(fs.readFileSync(await download.path()))), ['.._.._EVIL.OUT']);
+    await pathPage.close();
+  });
+
+  test('a source whose link would pass 64 KB: the page says so and offers Save source', async () => {
+    const page = await openPage();
+    // Bytes that deflate hardly shrinks: 100 KB of a comment of SHA-256 digits in hex.
+    const noise = Array.from({ length: 1600 }, (_, i) => crypto.createHash('sha256').update(String(i)).digest('hex')).join('');
+    await openBytes(page, Buffer.from(';' + noise + '\r\n', 'latin1'), 'big.inp');
+    assert.equal(await page.evaluate(() => window.varnoske.shareLink() === null), true);
+    await page.click('#share');
+    assert.match(await note(page), /longer than 64 KB.*Save source/);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'save-source');
+    // A small source gives a link within the limit.
+    await typeSource(page, '\tNOP\n');
+    const link = await page.evaluate(() => window.varnoske.shareLink());
+    assert.ok(link.length < 200, String(link.length));
     await page.close();
   });
 });
