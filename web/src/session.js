@@ -297,7 +297,8 @@ export function edited() {
 
 // The bytes Save source writes, and the source counted as saved.
 export function bytesToSave() {
-  const { bytes, text } = describe();
+  const { current, files } = describe();
+  const { bytes, text } = files[current];
   saved = true;
   changed();
   if (bytes) return bytes;
