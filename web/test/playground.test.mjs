@@ -2000,13 +2000,7 @@ describe('room to read', () => {
   test('a file list before the source stands beside it on a wide screen and above it on a phone', async () => {
     const page = await openPage();
     await page.setViewportSize({ width: 1280, height: 800 });
-    await page.evaluate(() => {
-      const nav = document.createElement('nav');
-      nav.id = 'files';
-      nav.setAttribute('aria-label', 'Files');
-      nav.textContent = 'BLINK.INP';
-      document.getElementById('source-pane').before(nav);
-    });
+    assert.equal(await page.evaluate(() => document.getElementById('files').nextElementSibling.id), 'source-pane');
     const [files, source, output] = [await boxOf(page, '#files'), await boxOf(page, '#source-pane'), await boxOf(page, '#output-pane')];
     assert.ok(files.x + files.width <= source.x && files.width <= 0.2 * 1280, 'a narrow column before the source');
     assert.equal(files.y, source.y);
