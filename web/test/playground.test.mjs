@@ -2086,11 +2086,17 @@ describe('keys and settings', () => {
     await page.close();
   });
 
-  test('axe-core finds no violation with the keys dialog and a comparison shown, in light and in dark', async () => {
+  test('axe-core finds no violation with the file list, the keys dialog and a comparison shown, in light and in dark', async () => {
     const page = await openPage();
     await page.evaluate(fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8'));
     const violations = () => page.evaluate(async () => (await window.axe.run(document)).violations.map((v) =>
       `${v.id}: ${v.nodes.map((n) => n.target.join(' ') + ' ' + n.failureSummary).join('; ')}`));
+    // Three files in the list, each with its Close button; the one shown is blink.inp again.
+    await page.setInputFiles('#open', ['blink.inp', 'traffic.inp'].map((name) =>
+      ({ name, mimeType: 'text/plain', buffer: exampleBytes(name) })));
+    await page.waitForFunction(() => window.varnoske.files().length === 3 && window.varnoske.files().every((file) => file.lines !== null));
+    await page.evaluate(() => window.varnoske.translated());
+    assert.equal(await page.locator('#files .file-close').count(), 3);
     const lines = latin1(exampleBytes('blink.expected')).split('\r\n');
     lines[1] = '; an earlier conversion';
     await page.setInputFiles('#reference', { name: 'old.out', mimeType: 'text/plain', buffer: Buffer.from(lines.join('\r\n')) });
