@@ -2039,6 +2039,25 @@ describe('keys and settings', () => {
     await page.close();
   });
 
+  test('the TAB width chosen holds in every file of the list, those opened after it and those shown before', async () => {
+    const page = await openPage();
+    const tabSize = () => page.$eval('#source .cm-content', (c) => getComputedStyle(c).tabSize);
+    await page.click('#settings summary');
+    await page.selectOption('#tab-width', '4');
+    assert.equal(await tabSize(), '4');
+    await page.click('#settings summary');
+    await afterRun(page, () => page.setInputFiles('#open', ['traffic.inp', 'blink.inp'].map((name) =>
+      ({ name, mimeType: 'text/plain', buffer: exampleBytes(name) }))));
+    assert.equal(await tabSize(), '4', 'a file opened after the choice');
+    await page.click('#settings summary');
+    await page.selectOption('#tab-width', '2');
+    await page.click('#settings summary');
+    await afterRun(page, () => page.click('#files li:nth-child(1) button'));
+    assert.equal(await tabSize(), '2', 'a file shown before the choice');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('the theme, the text size and the TAB width are kept across a reload', async () => {
     const page = await openPage();
     await page.emulateMedia({ colorScheme: 'light' });
