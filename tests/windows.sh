@@ -59,12 +59,21 @@ test_windows() {
   trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 
   local failed=0 start
+  # Wine's start now and then meets a randomly placed mapping where its
+  # shared data must go, and ends with status 1 before the program begins.
+  # Without address randomisation it meets the same layout at every start.
+  local launcher="wine"
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    launcher="setarch $(uname -m) -R wine"
+  else
+    echo "windows: address randomisation stays on (setarch -R is refused here)"
+  fi
   echo "windows: unit tests (varnoske_tests.exe under Wine)"
-  wine "$build/tests/varnoske_tests.exe" --gtest_brief=1 </dev/null || failed=1
+  $launcher "$build/tests/varnoske_tests.exe" --gtest_brief=1 </dev/null || failed=1
 
   echo "windows: end-to-end tests against varnoske.exe under Wine"
   start=$(date +%s)
-  VARNOSKE_TEST_LAUNCHER="wine $PWD/$build/varnoske.exe" "$build/host/tests/varnoske_e2e_tests" \
+  VARNOSKE_TEST_LAUNCHER="$launcher $PWD/$build/varnoske.exe" "$build/host/tests/varnoske_e2e_tests" \
     --gtest_brief=1 </dev/null || failed=1
   echo "windows: the end-to-end suite took $(($(date +%s) - start)) s under Wine"
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -188,6 +189,59 @@ std::string ReadFile(const std::string& path) {
   return text;
 }
 
+// Waits for the program and collects what it did, the streams as written.
+RunResult Collect(StartedProgram& program) {
+  CloseInput(program);  // a program still waiting for a reply meets the end of its input
+  RunResult result;
+  int status = 0;
+  bool ended = false;
+  struct rusage usage = {};
+  if (program.stalledPipe >= 0) {
+    // The program has ten seconds to end by itself (an interrupt reaches the
+    // Windows program on a thread of its own); one still waiting on its
+    // stalled console then meets a broken pipe.
+    for (int waited = 0; waited < 1000 && !ended; ++waited) {
+      ended = wait4(pid_t(program.pid), &status, WNOHANG, &usage) == pid_t(program.pid);
+      if (!ended) usleep(10000);
+    }
+    close(program.stalledPipe);
+  }
+  while (!ended && wait4(pid_t(program.pid), &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  result.peakKb = usage.ru_maxrss;
+  if (program.terminal >= 0) close(program.terminal);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.out = ReadFile(program.dir + "/.stdout");
+  result.err = ReadFile(program.dir + "/.stderr");
+  return result;
+}
+
+// The streams as the tests spell them.
+RunResult AsSpelt(RunResult result) {
+  if (WindowsProgram()) {
+    result.out = WithoutCrs(result.out, "standard output");
+    result.err = WithoutCrs(result.err, "standard error");
+  }
+  return result;
+}
+
+// Wine, which runs the Windows program here, now and then fails on its own,
+// about once in a thousand starts: its start meets a mapping where its
+// shared data must go (status 1, and nothing written, not even the banner
+// the program always shows first), or glibc's loader trips an assertion as
+// Wine ends (status 127). What Wine failed on says nothing of the program;
+// the run is made again, at most twice, and the harness says so.
+const char* WineFailure(const RunResult& run, const RunSetup& setup) {
+  if (!WindowsProgram()) return nullptr;
+  if (run.err.find("Inconsistency detected by ld.so") != std::string::npos)
+    return "glibc's loader failed as Wine ended";
+  const bool bannerDue = setup.output == StandardOutput::kFile && setup.fileSizeLimit < 0;
+  if (bannerDue && run.exitCode == 1 && run.out.empty() && run.err.empty())
+    return "Wine ended before the program began";
+  return nullptr;
+}
+
 }  // namespace
 
 StartedProgram StartProgram(const std::string& dir, const std::vector<std::string>& args, const RunSetup& setup) {
@@ -281,44 +335,20 @@ std::string OutputSoFar(const StartedProgram& program) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-RunResult FinishProgram(StartedProgram& program) {
-  CloseInput(program);  // a program still waiting for a reply meets the end of its input
-  RunResult result;
-  int status = 0;
-  bool ended = false;
-  struct rusage usage = {};
-  if (program.stalledPipe >= 0) {
-    // The program has ten seconds to end by itself (an interrupt reaches the
-    // Windows program on a thread of its own); one still waiting on its
-    // stalled console then meets a broken pipe.
-    for (int waited = 0; waited < 1000 && !ended; ++waited) {
-      ended = wait4(pid_t(program.pid), &status, WNOHANG, &usage) == pid_t(program.pid);
-      if (!ended) usleep(10000);
-    }
-    close(program.stalledPipe);
-  }
-  while (!ended && wait4(pid_t(program.pid), &status, 0, &usage) < 0 && errno == EINTR) {
-  }
-  result.peakKb = usage.ru_maxrss;
-  if (program.terminal >= 0) close(program.terminal);
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.out = ReadFile(program.dir + "/.stdout");
-  result.err = ReadFile(program.dir + "/.stderr");
-  if (WindowsProgram()) {
-    result.out = WithoutCrs(result.out, "standard output");
-    result.err = WithoutCrs(result.err, "standard error");
-  }
-  return result;
-}
-
 bool WindowsProgram() { return !CommandWords("VARNOSKE_TEST_LAUNCHER").empty(); }
 
 void InterruptProgram(const StartedProgram& program) { kill(pid_t(program.pid), SIGINT); }
 
+RunResult FinishProgram(StartedProgram& program) { return AsSpelt(Collect(program)); }
+
 RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args, const RunSetup& setup) {
-  StartedProgram program = StartProgram(dir, args, setup);
-  return FinishProgram(program);
+  for (int run = 1;; ++run) {
+    StartedProgram program = StartProgram(dir, args, setup);
+    RunResult result = Collect(program);
+    const char* failure = WineFailure(result, setup);
+    if (failure == nullptr || run == 3) return AsSpelt(result);
+    std::fprintf(stderr, "windows: %s (status %d); the run is made again\n", failure, result.exitCode);
+  }
 }
 
 RunResult RunProgram(const std::string& dir, const std::vector<std::string>& args, const std::string& input,

@@ -60,7 +60,8 @@ struct RunSetup {
   bool holdInput = false;                         // standard input a pipe the tests hold open (WriteInput)
 };
 
-// Runs the program in folder dir as the setup says.
+// Runs the program in folder dir as the setup says. Under Wine a run that
+// Wine itself failed on, not the program, is made again (at most twice).
 RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args, const RunSetup& setup);
 
 // A program started and not yet waited for.

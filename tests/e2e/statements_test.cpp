@@ -20,7 +20,7 @@ Translated Translate(const std::string& source) {
   TempDir dir;
   dir.Write("A.INP", source);
   RunResult run = RunProgram(dir.Path(), {"a", "b"});
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 0) << "standard output:\n" << run.out << "standard error:\n" << run.err;
   std::string output = dir.Read("B.OUT");
   EXPECT_EQ(output.substr(0, kHeader.size()), kHeader);
   const std::string start = "Output filename: B.OUT\n";
