@@ -1534,15 +1534,19 @@ describe('the translator on its own thread', () => {
     const seen = await page.evaluate(async (text) => {
       const output = document.getElementById('output');
       const before = output.dataset.run;
+      // Frames painted from the request until its output is shown: a
+      // translator on the page's thread would leave room for none.
+      let frames = 0;
+      let framesBeforeShown = -1;
+      new MutationObserver(() => { if (framesBeforeShown < 0) framesBeforeShown = frames; })
+        .observe(output, { attributes: true, attributeFilter: ['data-run'] });
+      const count = () => requestAnimationFrame(() => { frames += 1; if (framesBeforeShown < 0) count(); });
       window.varnoske.setSource(text); // asked for at once
-      const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-      await frame();
-      await frame();
-      const during = output.dataset.run;
+      count();
       await window.varnoske.translated();
-      return { before, during, after: output.dataset.run };
+      return { before, framesBeforeShown, after: output.dataset.run };
     }, repeated('\tLD\tA,#1', 100000));
-    assert.equal(seen.during, seen.before, 'two frames painted before the translation was shown');
+    assert.ok(seen.framesBeforeShown >= 1, `frames painted before the translation was shown: ${seen.framesBeforeShown}`);
     assert.notEqual(seen.after, seen.before);
     assert.equal((await outputOf(page)).split('\r\n').length, 100000 + 2);
     assert.deepEqual(page.errors, []);
