@@ -1,6 +1,7 @@
 #include "driver/memory_run.h"
 
 #include "characters.h"
+#include "decimal.h"
 #include "driver/main_program.h"
 #include "driver/set_up_files.h"
 #include "engine/loop.h"
@@ -40,7 +41,10 @@ void FormNames(std::string_view given, MemoryRun& run) {
 std::string* words = nullptr;  // where WarningWords puts the words
 
 void AppendText(std::string_view text) { words->append(text); }
-void AppendNumber(long long value) { words->append(std::to_string(value)); }
+void AppendNumber(long long value) {
+  char digits[kDecimalRoom];
+  words->append(DecimalText(value, digits));
+}
 
 }  // namespace
 
