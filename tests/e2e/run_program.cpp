@@ -226,12 +226,13 @@ RunResult AsSpelt(RunResult result) {
   return result;
 }
 
-// Wine, which runs the Windows program here, now and then fails on its own,
-// about once in a thousand starts: its start meets a mapping where its
-// shared data must go (status 1, and nothing written, not even the banner
-// the program always shows first), or glibc's loader trips an assertion as
-// Wine ends (status 127). What Wine failed on says nothing of the program;
-// the run is made again, at most twice, and the harness says so.
+// Wine, which runs the Windows program here, now and then fails on its own
+// (3 times in about 9,600 starts with address randomisation on, none in
+// 12,700 with it off): its start meets a mapping where its shared data must
+// go (status 1, and nothing written, not even the banner the program always
+// shows first), or glibc's loader trips an assertion as Wine ends (status
+// 127). What Wine failed on says nothing of the program; the run is made
+// again, at most twice, and the harness says so.
 const char* WineFailure(const RunResult& run, const RunSetup& setup) {
   if (!WindowsProgram()) return nullptr;
   if (run.err.find("Inconsistency detected by ld.so") != std::string::npos)
