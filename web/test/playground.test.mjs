@@ -1324,6 +1324,23 @@ describe('smaller mends', () => {
   });
 });
 
+// From now on, each key's time from its press until the next frame is
+// painted is taken, in window.keyFrames.
+const timeKeys = (page) => page.evaluate(() => {
+  window.keyFrames = [];
+  window.keyListener = () => {
+    const start = performance.now();
+    requestAnimationFrame(() => setTimeout(() => window.keyFrames.push(performance.now() - start), 0));
+  };
+  document.addEventListener('keydown', window.keyListener, true);
+});
+
+// Stops taking the keys' times; the times taken, in ms.
+const keyTimes = (page) => page.evaluate(() => {
+  document.removeEventListener('keydown', window.keyListener, true);
+  return window.keyFrames;
+});
+
 describe('a large source', () => {
   // A generated source of the given number of lines, a fault every 97th.
   function generated(lines) {
@@ -1374,23 +1391,13 @@ describe('a large source', () => {
   // translates is waited out between keys, so that a figure holds the key
   // alone).
   async function keyToFrame(page, presses, waitForRun) {
-    await page.evaluate(() => {
-      window.keyFrames = [];
-      window.keyListener = () => {
-        const start = performance.now();
-        requestAnimationFrame(() => setTimeout(() => window.keyFrames.push(performance.now() - start), 0));
-      };
-      document.addEventListener('keydown', window.keyListener, true);
-    });
+    await timeKeys(page);
     for (let i = 0; i < presses; ++i) {
       if (waitForRun) await afterRun(page, () => page.keyboard.press('x'));
       else await page.keyboard.press('x');
       await page.waitForFunction((n) => window.keyFrames.length > n, i);
     }
-    return page.evaluate(() => {
-      document.removeEventListener('keydown', window.keyListener, true);
-      return window.keyFrames;
-    });
+    return keyTimes(page);
   }
 
   // A bare text area in the same page, holding the same text, the caret in
@@ -1766,24 +1773,14 @@ describe('a large source: the goals', () => {
   // Keys typed every gap ms, translations running between them as they
   // will: the time from each key until the next frame is painted.
   async function keysEvery(page, presses, gap) {
-    await page.evaluate(() => {
-      window.keyFrames = [];
-      window.keyListener = () => {
-        const start = performance.now();
-        requestAnimationFrame(() => setTimeout(() => window.keyFrames.push(performance.now() - start), 0));
-      };
-      document.addEventListener('keydown', window.keyListener, true);
-    });
+    await timeKeys(page);
     for (let i = 0; i < presses; ++i) {
       await page.keyboard.press('x');
       await page.waitForTimeout(gap);
     }
     await page.waitForFunction((n) => window.keyFrames.length >= n, presses);
     await page.evaluate(() => window.varnoske.translated());
-    return page.evaluate(() => {
-      document.removeEventListener('keydown', window.keyListener, true);
-      return window.keyFrames;
-    });
+    return keyTimes(page);
   }
 
   async function middleOfSource(page) {
