@@ -578,25 +578,13 @@ describe('source lines and their output lines', () => {
 
   test('light and dark: the page follows the system; text stays readable on every tint and mark', async () => {
     const page = await openPage();
-    const luminance = (hex) => {
-      const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255)
-        .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
-      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    };
-    const contrast = (a, b) => {
-      const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
-      return (x + 0.05) / (y + 0.05);
-    };
+    const contrast = contrastOf;
     const grounds = {};
     for (const scheme of ['light', 'dark']) {
       await page.emulateMedia({ colorScheme: scheme });
-      const colours = await page.evaluate((TOKEN_KINDS) => {
-        const style = getComputedStyle(document.documentElement);
-        const names = ['ink', 'panel', 'bg', 'code-bg', 'tint-0', 'tint-1', 'tint-2', 'tint-3', 'lit', 'fault',
-          'fault-band', 'warning', 'warning-band', 'gutter-ink', 'gutter-bg', 'muted', 'accent', 'on-accent',
-          ...TOKEN_KINDS.map((kind) => 'tk-' + kind)];
-        return Object.fromEntries(names.map((name) => [name, style.getPropertyValue('--' + name).trim()]));
-      }, TOKEN_KINDS);
+      const colours = await cssColours(page, ['ink', 'panel', 'bg', 'code-bg', 'tint-0', 'tint-1', 'tint-2', 'tint-3',
+        'lit', 'fault', 'fault-band', 'warning', 'warning-band', 'gutter-ink', 'gutter-bg', 'muted', 'accent',
+        'on-accent', ...TOKEN_KINDS.map((kind) => 'tk-' + kind)]);
       grounds[scheme] = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
       const pairs = [['ink', 'code-bg'], ['ink', 'tint-0'], ['ink', 'tint-1'], ['ink', 'tint-2'], ['ink', 'tint-3'],
         ['ink', 'lit'], ['ink', 'panel'], ['muted', 'panel'], ['fault', 'panel'], ['warning', 'panel'],
@@ -617,7 +605,7 @@ describe('source lines and their output lines', () => {
         assert.notEqual(colours[`tint-${i}`], colours[`tint-${(i + 1) % 4}`]);
         assert.ok(contrast(colours.lit, colours[`tint-${i}`]) > 1.3, `${scheme}: the lit line on tint ${i}`);
       }
-      assert.equal(luminance(colours.bg) < 0.1, scheme === 'dark');
+      assert.equal(relativeLuminance(rgbOf(colours.bg)) < 0.1, scheme === 'dark');
     }
     assert.notEqual(grounds.light, grounds.dark);
     await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-dark.png'), fullPage: true });
