@@ -10,10 +10,8 @@
 # changes of the code they catch. `make web` builds the browser page,
 # build-web/varnoske.html; `make windows` cross-compiles build-windows/varnoske.exe.
 BUILD ?= build
-GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
-# A folder keeps the generator it was first configured with, so a folder made
-# before Ninja was installed still configures.
-generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR))
+# Every build folder is configured through one script, which chooses the generator.
+CONFIGURE := bash tools/configure.sh
 INSTALL_MISSING := bash tools/install-missing.sh
 CHECKS := layers-check format-check lint test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke web-test test-windows
 # Debian's emscripten finds its JavaScript parts through NODE_PATH.
@@ -25,14 +23,14 @@ EMSCRIPTEN_NODE_PATH ?= /usr/share/nodejs
 
 # Only the program, optimised: no tests, no tools installed.
 demo:
-	cmake -S . -B build-demo $(call generator,build-demo) -DCMAKE_BUILD_TYPE=Release -DVARNOSKE_TESTS=OFF
+	$(CONFIGURE) . build-demo -DCMAKE_BUILD_TYPE=Release -DVARNOSKE_TESTS=OFF
 	cmake --build build-demo --target varnoske
 	cd build-demo && ./varnoske ../examples/blink.inp blink.out
 	cat build-demo/BLINK.OUT
 
 # The program, the library and the tests (RelWithDebInfo) in $(BUILD).
 build:
-	cmake -S . -B $(BUILD) $(call generator,$(BUILD))
+	$(CONFIGURE) . $(BUILD)
 	cmake --build $(BUILD)
 
 # Everything the checks need, with apt-get (root or sudo), in one go.
@@ -49,20 +47,20 @@ layers-check:
 
 test-gcc:
 	$(INSTALL_MISSING) build
-	CXX=g++ cmake -S . -B build-gcc $(call generator,build-gcc) -DVARNOSKE_WERROR=ON
+	CXX=g++ $(CONFIGURE) . build-gcc -DVARNOSKE_WERROR=ON
 	cmake --build build-gcc
 	ctest --test-dir build-gcc --output-on-failure
 
 test-clang:
 	$(INSTALL_MISSING) build
-	CXX=clang++ cmake -S . -B build-clang $(call generator,build-clang) -DVARNOSKE_WERROR=ON
+	CXX=clang++ $(CONFIGURE) . build-clang -DVARNOSKE_WERROR=ON
 	cmake --build build-clang
 	ctest --test-dir build-clang --output-on-failure
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
 	$(INSTALL_MISSING) build fuzz
-	CXX=clang++ cmake -S . -B build-asan $(call generator,build-asan) -DVARNOSKE_WERROR=ON -DVARNOSKE_SANITIZE=ON
+	CXX=clang++ $(CONFIGURE) . build-asan -DVARNOSKE_WERROR=ON -DVARNOSKE_SANITIZE=ON
 	cmake --build build-asan
 	ctest --test-dir build-asan --output-on-failure
 
@@ -136,7 +134,7 @@ lint:
 web:
 	$(INSTALL_MISSING) build web
 	$(WEB_PACKAGES)
-	NODE_PATH=$(EMSCRIPTEN_NODE_PATH) emcmake cmake -S . -B build-web $(call generator,build-web) -DCMAKE_BUILD_TYPE=Release \
+	NODE_PATH=$(EMSCRIPTEN_NODE_PATH) emcmake $(CONFIGURE) . build-web -DCMAKE_BUILD_TYPE=Release \
 	  -DVARNOSKE_TESTS=OFF -DVARNOSKE_WEB=ON -DVARNOSKE_WERROR=ON
 	NODE_PATH=$(EMSCRIPTEN_NODE_PATH) cmake --build build-web --target varnoske_page -j2
 
@@ -144,7 +142,7 @@ web:
 # compared with the native program built beside it in build-web-native.
 web-native:
 	$(INSTALL_MISSING) build bench web
-	cmake -S . -B build-web-native $(call generator,build-web-native) -DVARNOSKE_TESTS=OFF \
+	$(CONFIGURE) . build-web-native -DVARNOSKE_TESTS=OFF \
 	  -DVARNOSKE_BENCH=ON -DVARNOSKE_WERROR=ON
 	cmake --build build-web-native --target varnoske varnoske_gen_source -j2
 	cd web/test && npm ci --no-audit --no-fund

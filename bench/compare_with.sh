@@ -25,14 +25,11 @@ fail() {
 }
 
 commit=$(git -C "$root" rev-parse --verify "$rev^{commit}") || fail "no revision $rev"
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-
 # Builds the program from SOURCE in BUILD; the working tree also builds the generator.
 build_program() {
   local source=$1 into=$2 log
   log=$(mktemp)
-  if ! { cmake -S "$source" -B "$into" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVARNOSKE_TESTS=OFF \
+  if ! { bash "$root/tools/configure.sh" "$source" "$into" -DCMAKE_BUILD_TYPE=Release -DVARNOSKE_TESTS=OFF \
            -DVARNOSKE_BENCH=ON &&
          cmake --build "$into" -j2 --target varnoske varnoske_gen_source; } >"$log" 2>&1; then
     cat "$log" >&2

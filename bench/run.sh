@@ -48,11 +48,9 @@ fail() {
 
 # --- Build ------------------------------------------------------------------
 
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+if ! { bash "$root/tools/configure.sh" "$root" "$build" -DCMAKE_BUILD_TYPE=Release \
          "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DVARNOSKE_BENCH=ON -DVARNOSKE_TESTS=OFF &&
        cmake --build "$build" -j2; } >"$log" 2>&1; then
   cat "$log" >&2

@@ -77,9 +77,7 @@ targets=()
 [ -n "$program" ] || targets+=(varnoske)
 [ -n "$fault_table" ] || targets+=(varnoske_fault_table)
 if ((${#targets[@]} > 0)); then
-  generator=()
-  command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-  if ! { cmake -S . -B build-docs "${generator[@]}" -DVARNOSKE_TESTS=OFF &&
+  if ! { bash tools/configure.sh . build-docs -DVARNOSKE_TESTS=OFF &&
          cmake --build build-docs --target "${targets[@]}"; } >"$tmp/build.log" 2>&1; then
     cat "$tmp/build.log" >&2
     echo "docs-check: the program does not build" >&2

@@ -8,10 +8,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${FUZZ_SECONDS:-30}"
 build="${FUZZ_BUILD:-build-fuzz}"
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-
-CXX=clang++ cmake -S . -B "$build" "${generator[@]}" -DVARNOSKE_WERROR=ON -DVARNOSKE_FUZZ=ON \
+CXX=clang++ bash tools/configure.sh . "$build" -DVARNOSKE_WERROR=ON -DVARNOSKE_FUZZ=ON \
   -DVARNOSKE_SANITIZE=ON -DVARNOSKE_TESTS=OFF
 cmake --build "$build" --target translate_source_fuzz translate_expression_fuzz
 

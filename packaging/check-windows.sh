@@ -35,9 +35,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 # 1. Build and package.
 build=build-windows-package
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-if ! { cmake -S . -B "$build" "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+if ! { bash tools/configure.sh . "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
          -DCMAKE_BUILD_TYPE=Release -DVARNOSKE_TESTS=OFF -DVARNOSKE_WERROR=ON &&
        cmake --build "$build" -j2 &&
        cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$tmp/pkg"; } >"$tmp/build.log" 2>&1; then

@@ -39,10 +39,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 # 1. Build.
 build=build-package
-generator=()
-# A folder keeps the generator it was made with.
-[ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null 2>&1 || generator=(-G Ninja)
-if ! { cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVARNOSKE_TESTS=OFF \
+if ! { bash tools/configure.sh . "$build" -DCMAKE_BUILD_TYPE=Release -DVARNOSKE_TESTS=OFF \
          -DVARNOSKE_HARDEN=ON -DVARNOSKE_WERROR=ON &&
        cmake --build "$build"; } >"$tmp/build.log" 2>&1; then
   cat "$tmp/build.log" >&2

@@ -7,10 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${VALGRIND_BUILD:-build-valgrind}"
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-
-cmake -S . -B "$build" "${generator[@]}" -DVARNOSKE_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
+bash tools/configure.sh . "$build" -DVARNOSKE_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$build" --target varnoske varnoske_e2e_tests
 
 logs="$(mktemp -d)"

@@ -17,8 +17,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build-windows
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 
 export WINEPREFIX="$PWD/$build/wine-prefix"
 export WINEDEBUG=-all
@@ -30,7 +28,7 @@ install_missing() {
 
 build_windows() {
   install_missing
-  cmake -S . -B "$build" "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVARNOSKE_WERROR=ON
+  bash tools/configure.sh . "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVARNOSKE_WERROR=ON
   cmake --build "$build" -j2
 }
 
@@ -52,7 +50,7 @@ test_windows() {
     *[[:space:]]*) echo "windows: the launcher's words are split at blanks; use a path without any" >&2; exit 1 ;;
   esac
   # The end-to-end suite and the Linux program it is built beside.
-  cmake -S . -B "$build/host" "${generator[@]}" -DVARNOSKE_WERROR=ON
+  bash tools/configure.sh . "$build/host" -DVARNOSKE_WERROR=ON
   cmake --build "$build/host" -j2 --target varnoske_e2e_tests
   prepare_prefix
   wineserver --persistent 2>/dev/null || true  # one server for all the runs below (unless one runs)

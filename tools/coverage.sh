@@ -11,9 +11,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${COVERAGE_BUILD:-build-coverage}"
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-
 # The profile tools must read what this clang's runtime writes: Debian names
 # them after the version (llvm-profdata-14), and sometimes also without it.
 version="$(clang++ -dumpversion | cut -d. -f1)"
@@ -31,7 +28,7 @@ tool() {
 profdata="$(tool llvm-profdata)"
 cov="$(tool llvm-cov)"
 
-CXX=clang++ cmake -S . -B "$build" "${generator[@]}" -DVARNOSKE_COVERAGE=ON -DVARNOSKE_WERROR=ON
+CXX=clang++ bash tools/configure.sh . "$build" -DVARNOSKE_COVERAGE=ON -DVARNOSKE_WERROR=ON
 cmake --build "$build" -j2
 
 profiles="$PWD/$build/profiles"
