@@ -54,7 +54,7 @@ if grep -q 'mismatched data' "$build/report-warnings.txt"; then
     sed -n "s/^hash-mismatch: No profile record found for '\([^']*\)'.*/\1/p" | sort -u)"
   command -v c++filt >/dev/null 2>&1 && mismatched="$(c++filt <<<"$mismatched")"
   echo "coverage: llvm-cov's \"mismatched data\" is two records of one function: ${mismatched//$'\n'/, }" \
-    "(README.md, Coverage, says why)" >&2
+    "(CONTRIBUTING.md, Coverage, says why)" >&2
 fi
 grep -v 'mismatched data' "$build/report-warnings.txt" >&2 || true
 "$cov" show "${objects[@]}" -instr-profile="$build/coverage.profdata" -format=html \
