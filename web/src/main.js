@@ -23,10 +23,10 @@ import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView } 
 import { wireControls, wholeOutputCopy, download, toClipboard } from './controls.js';
 import { linkOf, readLink, isShared, LINK_LIMIT } from './share.js';
 import * as session from './session.js';
-import { applyLook, wireSettings, tabWidthExtension, tabWidth, setting } from './settings.js';
+import { applyLook, wireSettings, tabWidthExtension, tabWidth, setting, wrapping, wrapped } from './settings.js';
 import { wireKeys } from './keys.js';
 import { wireReports } from './reports.js';
-import { compareExtension, wireCompare, differences } from './compare.js';
+import { compareExtension, wireCompare, differences, showComparison } from './compare.js';
 import * as project from './files.js';
 
 const { PASTED_NAME } = project;
@@ -94,7 +94,7 @@ const outputView = createOutputView({
 pairing.attach(sourceView, outputView);
 wireSettings([sourceView, outputView, consoleView]);
 wireKeys();
-wireCompare(outputView, status);
+wireCompare(outputView, status, (compared) => project.setComparison(shown(), compared));
 wireReports(() => { for (const view of [sourceView, outputView, consoleView]) view.requestMeasure(); });
 const controls = wireControls({
   loadSource: loadExample, openFiles, saveAll, echoChanged, status,
@@ -305,8 +305,12 @@ function showCurrent() {
   const file = shown();
   sourceView.setState(project.stateOf(file));
   // The notation and the TAB width as they are now, whenever the state was made.
-  sourceView.dispatch({ effects: [languages.source.reconfigure(sourceLanguage), tabWidth.reconfigure(EditorState.tabSize.of(setting('tabWidth')))] });
+  sourceView.dispatch({
+    effects: [languages.source.reconfigure(sourceLanguage), tabWidth.reconfigure(EditorState.tabSize.of(setting('tabWidth'))),
+      wrapping.reconfigure(wrapped())],
+  });
   $('echo').checked = file.echo;
+  showComparison(file.comparison);
   controls.example.value = '';
   changed();
   translateNow();
