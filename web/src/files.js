@@ -60,6 +60,7 @@ let current = 0;     // the index of the file shown
 let nav = null;      // the list's element
 let choose = null;   // (index): opens a file
 let extensions = []; // every source state's extensions
+let lastPlaced = '';  // the shown entry and the list's length when the list last scrolled to it
 
 export const all = () => list;
 export const currentIndex = () => current;
@@ -215,9 +216,17 @@ export function render() {
     return item;
   }));
   if (focusedAt >= 0 && entries.children[focusedAt]) entries.children[focusedAt].querySelector('button').focus();
-  // The shown entry in view, however long the list.
+  // The shown entry in view, however long the list, once another is shown
+  // or the list changes (the list scrolls; the page does not).
   const shownEntry = entries.children[current];
-  if (shownEntry) shownEntry.scrollIntoView({ block: 'nearest' });
+  const placed = current + '/' + list.length;
+  if (shownEntry && placed !== lastPlaced) {
+    lastPlaced = placed;
+    const box = entries.getBoundingClientRect();
+    const at = shownEntry.getBoundingClientRect();
+    if (at.top < box.top) entries.scrollTop += at.top - box.top;
+    else if (at.bottom > box.bottom) entries.scrollTop += at.bottom - box.bottom;
+  }
 }
 
 // After an entry's name: its number among entries of the same name (the
