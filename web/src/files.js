@@ -9,7 +9,7 @@
 // each under the name the program gives it.
 import { zipSync } from 'fflate';
 import { EditorState, StateEffect, StateField } from '@codemirror/state';
-import { invertedEffects } from '@codemirror/commands';
+import { invertedEffects, isolateHistory } from '@codemirror/commands';
 import { bytesOf, latin1 } from './bytes.js';
 
 export const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
@@ -288,7 +288,7 @@ export const renaming = (file, name) => setFacts.of({ ...factsOf(file), name });
 
 // Renames a file not shown (the shown one takes renaming() in its pane).
 export function rename(file, name) {
-  if (file.state) file.state = file.state.update({ effects: renaming(file, name) }).state;
+  if (file.state) file.state = file.state.update({ effects: renaming(file, name), annotations: isolateHistory.of('full') }).state;
   else file.facts = { ...file.facts, name };
   render();
 }
