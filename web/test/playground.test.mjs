@@ -2383,6 +2383,15 @@ describe('a project at hand', () => {
     await typeAtEnd(page, '\tLD\tA B');
     assert.equal(await page.locator(`${entry} .file-edited`).count(), 1);
     assert.match(await page.$eval(`${entry} button`, (button) => button.textContent), /mark\.inp.*edits not saved to a file/);
+    // A second mark.inp, numbered: the list stays clean for axe-core in both schemes.
+    await openBytes(page, crlf, 'mark.inp');
+    await page.evaluate(fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8'));
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme: scheme });
+      const found = await page.evaluate(async () => (await window.axe.run({ include: [['#files']] })).violations.map((v) => v.id));
+      assert.deepEqual(found, [], scheme);
+    }
+    await afterRun(page, () => page.click(`${entry} button`));
     const edited = '\tNOP\r\n\tLD\tA B';
     assert.deepEqual(await download(page, () => page.keyboard.press('Control+s')), { name: 'mark.inp', bytes: edited });
     assert.equal(await page.locator(`${entry} .file-edited`).count(), 0);
