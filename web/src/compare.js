@@ -17,6 +17,7 @@ const comparison = new Compartment();
 let view = null;        // the output pane
 let reference = null;   // the name of the reference compared with; null for none
 let shownCount = null;  // the count shown in the pane's head
+let keep = () => {};    // keep(reference): tells the shown file's record its comparison, { name, bytes } or null
 
 // The lines a chunk covers in a text, from its start to its end.
 const linesOf = (doc, from, to, end) => (from < to ? doc.lineAt(end).number - doc.lineAt(from).number + 1 : 0);
@@ -60,15 +61,25 @@ function go(next) {
 function end(status) {
   if (reference === null) return;
   const name = reference;
-  reference = null;
-  shownCount = null;
-  view.dispatch({ effects: comparison.reconfigure([]) });
-  $('comparison').hidden = true;
+  put(null);
+  keep(null);
   status('The comparison with ' + name + ' has ended.');
 }
 
-// Compares the output with the bytes of the file name from now on.
-function start(bytes, name, status) {
+// Puts a comparison in the output pane ({ name, bytes } of the reference),
+// or none (null), and says nothing: the comparison of the file shown.
+export const showComparison = (compared) => put(compared);
+
+function put(compared) {
+  if (compared === null) {
+    if (reference === null) return;
+    reference = null;
+    shownCount = null;
+    view.dispatch({ effects: comparison.reconfigure([]) });
+    $('comparison').hidden = true;
+    return;
+  }
+  const { bytes, name } = compared;
   const lines = latin1(bytes).split(/\r\n|\r|\n/);
   if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop(); // the pane shows no line after the last line end
   reference = name;
@@ -80,13 +91,21 @@ function start(bytes, name, status) {
   });
   $('comparison').hidden = false;
   showCount();
+}
+
+// Compares the output with the bytes of the file name from now on.
+function start(bytes, name, status) {
+  put({ bytes, name });
+  keep({ bytes, name });
   const count = differences();
   status('Compared with ' + name + ': ' + (count === 0 ? 'no line differs.'
     : count + (count === 1 ? ' line differs' : ' lines differ') + '; F7 and Shift+F7 go from one to the next.'));
 }
 
-export function wireCompare(outputView, status) {
+// keepComparison(reference): the shown file's comparison started ({ name, bytes }) or ended (null).
+export function wireCompare(outputView, status, keepComparison) {
   view = outputView;
+  keep = keepComparison;
   const input = $('reference');
   input.addEventListener('change', async () => {
     if (input.files.length === 0) return;

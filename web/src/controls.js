@@ -55,7 +55,7 @@ export async function toClipboard(text) {
   }
 }
 
-// bench: { loadSource(bytes, name, first), openFiles([{ bytes, name }]), saveAll(), translateNow(), outputBytes(),
+// bench: { loadSource(bytes, name, first), openFiles([{ bytes, name }]), saveAll(), echoChanged(checked), outputBytes(),
 //          outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh() }
 export function wireControls(bench) {
   const example = $('example');
@@ -113,7 +113,7 @@ export function wireControls(bench) {
       : 'The browser did not let the page copy; select the output with Ctrl+A and copy it.');
   }
 
-  $('echo').addEventListener('change', () => bench.translateNow());
+  $('echo').addEventListener('change', () => bench.echoChanged($('echo').checked));
   openInput.addEventListener('change', async () => {
     if (openInput.files.length === 0) return;
     await openFiles(openInput.files);
@@ -128,6 +128,13 @@ export function wireControls(bench) {
     bench.status('Started afresh with an empty source; Ctrl+Z in the source brings the last one back.');
   });
   $('copy').addEventListener('click', copyOutput);
+  // Ctrl+S (Cmd+S) saves the source, as Save source does; with Shift, the output.
+  document.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 's') return;
+    event.preventDefault();
+    event.stopPropagation();
+    (event.shiftKey ? save : saveSource)();
+  }, true);
   $('controls').addEventListener('submit', (event) => event.preventDefault());
 
   // Drag and drop anywhere on the page.

@@ -15,7 +15,7 @@ import { search, searchKeymap, highlightSelectionMatches } from '@codemirror/sea
 import { tokenColours } from './notations.js';
 import { unicodeName } from './bytes.js';
 import { selectedText } from './look.js';
-import { tabWidthExtension } from './settings.js';
+import { tabWidthExtension, wrapExtension } from './settings.js';
 
 // Tab types a TAB, as the sources put TABs between fields. Esc, then Tab
 // within two seconds, moves the focus on: the editor's own escape.
@@ -51,6 +51,7 @@ function shared(language, labelledBy, describedBy) {
     crosshairCursor(),
     EditorState.allowMultipleSelections.of(true),
     tabWidthExtension(),
+    wrapExtension(),
     search({ top: true }),
     highlightSelectionMatches(),
     language,

@@ -7,29 +7,29 @@
 // only the newest is shown. An opened file is translated as its bytes until
 // it is edited; so is text given to setSource, one byte a character; then
 // the text is, with LF line ends. The page holds a project of files
-// (files.js): the one shown is in the panes and in the variables below; the
-// others wait in their records, each with its own editor state, and are
-// translated apart for their counts and output. The hooks for scripts and
-// tests are window.varnoske's, there from the start.
+// (files.js), each one record: the one shown is in the panes, its record
+// following every change; the others wait, each with its own editor state,
+// and are translated apart for their counts and output. The hooks for
+// scripts and tests are window.varnoske's, there from the start.
 import { EditorSelection, EditorState, Annotation, Transaction, Compartment } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
 import { bytesOf, latin1 } from './bytes.js';
 import { startTranslation, requestTranslation } from './translation.js';
 import { notations } from './notations.js';
-import { sourceExtensions, emptyView, createOutputView } from './editors.js';
+import { sourceExtensions, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
 import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView } from './faults.js';
 import { wireControls, wholeOutputCopy, download, toClipboard } from './controls.js';
 import { linkOf, readLink, isShared, LINK_LIMIT } from './share.js';
 import * as session from './session.js';
-import { applyLook, wireSettings, tabWidthExtension, tabWidth, setting } from './settings.js';
+import { applyLook, wireSettings, tabWidthExtension, tabWidth, setting, wrapping, wrapped } from './settings.js';
 import { wireKeys } from './keys.js';
 import { wireReports } from './reports.js';
-import { compareExtension, wireCompare, differences } from './compare.js';
+import { compareExtension, wireCompare, differences, showComparison } from './compare.js';
 import * as project from './files.js';
 
-const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
+const { PASTED_NAME } = project;
 const DEBOUNCE_MS = 150;
 const $ = (id) => document.getElementById(id);
 
@@ -49,13 +49,6 @@ let wanted = false;     // a translation is wanted, to go when none is out
 const waiting = [];     // what translated() promised, settled when the current version is shown
 let asked = 0;          // when the request out was sent
 let lastShown = false;  // whether the last answer was shown (the translator tells the changes from what is shown)
-let sourceBytes = null; // the bytes as opened; null once edited (then taken from the text)
-let sourceGiven = null; // the text given to setSource, as given; null once edited
-let sourceName = PASTED_NAME;
-let outputBytes = new Uint8Array(0);
-let outputName = 'OUTPUT.OUT';
-let outputText = '';    // as the file holds it
-let consoleText = '';   // the console of the last run shown
 let sourceLanguage = [];  // the source's notation, once the translator has told its vocabulary
 const apart = new Map();  // files translated apart, by the id of their request, awaiting the answer
 let apartIds = 0;
@@ -64,6 +57,10 @@ const apartWaiting = [];  // settled once no file is translated apart
 applyLook();
 const outputContainer = $('output');
 const status = (text) => { $('status').textContent = text; };
+const shown = () => project.currentFile(); // the file in the panes: its record holds all of it
+// The shown file's output as the file holds it, and the name the program gives it.
+const outputTextOf = (file) => (file.outputText !== null ? file.outputText : file.output ? latin1(file.output) : '');
+const outputNameOf = (file) => file.outputName || 'OUTPUT.OUT';
 
 const showFaults = faultList($('faults'), $('no-faults'), (line) => pairing.selectSourceLine(line));
 
@@ -87,20 +84,22 @@ const sourceSetup = sourceExtensions({
   language: languages.source.of([]), extra: [pairing.paneExtensions('source'), diagnosticsInView],
   onUpdate: onSourceUpdate,
 });
-const sourceView = emptyView($('source'), sourceSetup);
+project.useExtensions(sourceSetup);
+project.add({ name: PASTED_NAME });
+const sourceView = new EditorView({ parent: $('source'), state: project.stateOf(shown()) });
 const outputView = createOutputView({
   parent: outputContainer, language: languages.output.of([]), keys: pairing.outputKeys,
-  extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputText), compareExtension],
+  extra: [pairing.paneExtensions('output'), wholeOutputCopy(() => outputTextOf(shown())), compareExtension],
 });
 pairing.attach(sourceView, outputView);
 wireSettings([sourceView, outputView, consoleView]);
 wireKeys();
-wireCompare(outputView, status);
+wireCompare(outputView, status, (compared) => project.setComparison(shown(), compared));
 wireReports(() => { for (const view of [sourceView, outputView, consoleView]) view.requestMeasure(); });
 const controls = wireControls({
-  loadSource, openFiles, saveAll, translateNow: () => { changed(); translateNow(); }, status,
-  outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
-  sourceBytes: session.bytesToSave, sourceName: () => sourceName,
+  loadSource: loadExample, openFiles, saveAll, echoChanged, status,
+  outputBytes: () => shown().output || new Uint8Array(0), outputText: () => outputTextOf(shown()),
+  outputName: () => outputNameOf(shown()), sourceBytes: sourceToSave, sourceName: () => shown().name,
   startAfresh: () => loadSource(new Uint8Array(0), PASTED_NAME),
 });
 
@@ -116,9 +115,11 @@ function ask() {
   if (!ready || !restored || asking || !wanted) return;
   wanted = false;
   asking = true;
-  const request = { version, name: sourceName, echo: $('echo').checked, shown: lastShown };
-  if (sourceBytes !== null) request.bytes = sourceBytes;
-  else request.text = sourceGiven !== null ? sourceGiven : sourceView.state.doc.toString();
+  const file = shown();
+  const { bytes, given } = project.factsOf(file);
+  const request = { version, name: file.name, echo: file.echo, shown: lastShown };
+  if (bytes !== null) request.bytes = bytes;
+  else request.text = given !== null ? given : project.textOf(file);
   asked = performance.now();
   outputContainer.dataset.started = asked.toFixed(2);
   requestTranslation(request);
@@ -133,15 +134,10 @@ function answered(run) {
 }
 
 function show(run) {
-  outputBytes = run.output;
-  outputName = run.outputName;
-  outputText = run.outputText;
   if (run.outputChange) outputView.dispatch({ changes: run.outputChange });
   if (run.consoleChange) consoleView.dispatch({ changes: run.consoleChange });
-  consoleText = run.console;
-  const file = project.currentFile();
-  file.name = sourceName;
-  project.translated(file, { ...run, warningCount: run.warnings.length });
+  const { outputName } = run;
+  project.translated(shown(), { ...run, warningCount: run.warnings.length });
   // The console's end in view; the page itself does not scroll to it.
   consoleView.requestMeasure({ read: () => null, write: () => { consoleView.scrollDOM.scrollTop = consoleView.scrollDOM.scrollHeight; } });
   const rows = rowsOf(run.faults, run.warnings);
@@ -177,53 +173,70 @@ function changed() {
   note = '';
 }
 
-// Puts a whole source in the pane: its text, its bytes as opened (null once
-// edited) and its name; first: the source the page starts with, which undo
-// does not take back. The translation is asked for first, so that the
-// translator works while the source pane takes the text.
-function putSource(text, bytes, name, first) {
-  sourceBytes = bytes;
-  sourceGiven = null;
-  sourceName = name;
+// Puts a whole source in the pane, with its facts (files.js: its name, its
+// bytes as opened, its line ends) in the same step, so that undo takes back
+// both. The translation is asked for first, so that the translator works
+// while the source pane takes the text.
+function putSource({ insert, annotations = [], ...spec }) {
+  const tr = sourceView.state.update({
+    changes: { from: 0, to: sourceView.state.doc.length, insert },
+    scrollIntoView: true, ...spec,
+    annotations: [loading.of(true), isolateHistory.of('full'), ...annotations],
+  });
+  project.keepState(shown(), tr.state);
   changed();
   translateNow();
-  sourceView.dispatch({
-    changes: { from: 0, to: sourceView.state.doc.length, insert: text },
-    selection: EditorSelection.cursor(0),
-    annotations: [loading.of(true), isolateHistory.of('full'), Transaction.addToHistory.of(!first)],
-    scrollIntoView: true,
-  });
+  sourceView.dispatch(tr);
+  session.listChanged();
 }
 
 // An opened file or an example: one step of the source's history, which
-// undo takes back (not the example the page starts with).
+// undo takes back (not the example the page starts with, first). A file
+// holds it as it stands.
 function loadSource(bytes, name, first = false) {
   if (!first) touched = true;
-  session.opened(bytes);
-  putSource(latin1(bytes), bytes, name, first);
+  project.setSaved(shown(), true);
+  putSource({
+    insert: latin1(bytes), selection: EditorSelection.cursor(0), annotations: [Transaction.addToHistory.of(!first)],
+    effects: project.giveFacts({ name, bytes, lineEnd: session.lineEndOf(bytes) }),
+  });
+}
+
+// An example chosen: in place of the shown file (a step that undo takes
+// back), unless that file has edits not saved to a file; then the example
+// gets an entry of its own beside it, so that no work is replaced.
+function loadExample(bytes, name, first = false) {
+  const file = shown();
+  const { bytes: opened, given } = project.factsOf(file);
+  if (first || file.saved || opened !== null || given !== null || project.textOf(file).length === 0) {
+    loadSource(bytes, name, first);
+    return;
+  }
+  const left = file.name;
+  openFiles([{ bytes, name }]);
+  status('The example ' + name + ' has an entry of its own; ' + left + ' keeps its edits.');
 }
 
 // After a change of the source: pasting or typing over the whole source, or
 // emptying it, starts a new unnamed one.
 function onSourceUpdate(update) {
-  if (update.docChanged && !update.transactions.some((tr) => tr.annotation(loading))) {
-    sourceBytes = null;
-    sourceGiven = null;
+  const file = shown();
+  const refacted = project.keepState(file, update.state);
+  const loaded = update.transactions.some((tr) => tr.annotation(loading));
+  // A rename, or its undo: the output's name follows.
+  if (refacted && !update.docChanged && !loaded) {
+    changed();
+    translateNow();
+    session.listChanged();
+  }
+  if (update.docChanged && !loaded) {
     touched = true;
     changed();
-    let whole = update.state.doc.length === 0;
-    for (const tr of update.transactions) {
-      tr.changes.iterChanges((fromA, toA) => {
-        if (fromA === 0 && toA === tr.startState.doc.length && toA > 0) whole = true;
-      });
-    }
-    if (whole) {
-      sourceName = PASTED_NAME;
-      controls.example.value = '';
-      session.startedNew(update.state.doc.length === 0);
-    } else {
-      session.edited();
-    }
+    // The file's facts follow the change (files.js): its name, and whether it is still as opened.
+    const facts = project.factsOf(file);
+    if (facts.name === PASTED_NAME) controls.example.value = '';
+    project.setSaved(file, facts.bytes !== null || update.state.doc.length === 0);
+    session.listChanged();
     // A paste or a drop is one act, translated at once; typing, once it pauses.
     if (update.transactions.some((tr) => tr.isUserEvent('input.paste') || tr.isUserEvent('input.drop'))) {
       translateNow();
@@ -248,24 +261,23 @@ function selection(pane) {
   return state.selection.ranges.map((range) => state.sliceDoc(range.from, range.to)).join(state.lineBreak);
 }
 
-// Text given to setSource is kept as the bytes it stands for.
-const keptBytes = () => sourceBytes !== null ? sourceBytes : sourceGiven !== null ? bytesOf(sourceGiven) : null;
-
 // A file not shown, translated on the translator's thread for its counts and output.
 function translateApart(file) {
   if (!ready) return; // all are translated once the translator is ready
   const id = ++apartIds;
   apart.set(id, file);
-  const request = { apart: id, name: file.name, echo: $('echo').checked };
-  if (file.bytes) request.bytes = file.bytes;
-  else request.text = file.given !== null ? file.given : project.textOf(file);
+  const request = { apart: id, name: file.name, echo: file.echo };
+  const { bytes, given } = project.factsOf(file);
+  if (bytes) request.bytes = bytes;
+  else request.text = given !== null ? given : project.textOf(file);
   requestTranslation(request);
 }
 
 function answeredApart(run) {
   const file = apart.get(run.apart);
   apart.delete(run.apart);
-  if (file && project.all().includes(file)) project.translated(file, run);
+  // The shown file's own answer tells it more (its output as text, its console).
+  if (file && file !== shown() && project.all().includes(file)) project.translated(file, run);
   if (apart.size === 0) for (const settle of apartWaiting.splice(0)) settle();
 }
 
@@ -279,46 +291,94 @@ async function allTranslated() {
 // (its text, its history, its selection) in its record.
 function showFile(index) {
   if (index === project.currentIndex() || !project.all()[index]) return;
-  const leaving = project.currentFile();
-  const target = project.all()[index];
   const stale = pending !== 0 || shownVersion !== version;
   clearTimeout(pending);
   pending = 0;
-  Object.assign(leaving, {
-    name: sourceName, bytes: sourceBytes, given: sourceGiven, text: null, state: sourceView.state,
-  }, session.switchTo(target));
-  if (stale) translateApart(leaving);
+  if (stale) translateApart(shown());
   project.setCurrent(index);
-  sourceBytes = target.bytes;
-  sourceGiven = target.given;
-  sourceName = target.name;
-  sourceView.setState(target.state || EditorState.create({ doc: project.textOf(target), extensions: sourceSetup }));
+  showCurrent();
+  session.listChanged();
+}
+
+// The shown file's record in the panes and the controls: its source, its /D.
+function showCurrent() {
+  const file = shown();
+  sourceView.setState(project.stateOf(file));
   // The notation and the TAB width as they are now, whenever the state was made.
-  sourceView.dispatch({ effects: [languages.source.reconfigure(sourceLanguage), tabWidth.reconfigure(EditorState.tabSize.of(setting('tabWidth')))] });
+  sourceView.dispatch({
+    effects: [languages.source.reconfigure(sourceLanguage), tabWidth.reconfigure(EditorState.tabSize.of(setting('tabWidth'))),
+      wrapping.reconfigure(wrapped())],
+  });
+  $('echo').checked = file.echo;
+  showComparison(file.comparison);
   controls.example.value = '';
   changed();
   translateNow();
 }
+
+// /D set or cleared for the shown file.
+function echoChanged(echo) {
+  project.setEcho(shown(), echo);
+  session.listChanged();
+  changed();
+  translateNow();
+}
+
+// The bytes Save source writes for the shown file; a file holds it then.
+function sourceToSave() {
+  const file = shown();
+  const bytes = session.bytesToSave({ bytes: project.keptBytes(file), text: () => project.textOf(file), lineEnd: project.factsOf(file).lineEnd });
+  project.setSaved(file, true);
+  session.listChanged();
+  return bytes;
+}
+
+// Gives a file another name, asked for; the output's name follows.
+function renameFile(index) {
+  const file = project.all()[index];
+  if (!file) return;
+  const asked = window.prompt('A new name for ' + file.name + ':', file.name);
+  const name = asked === null ? '' : asked.trim();
+  if (name === '' || name === file.name) return;
+  if (file === shown()) {
+    sourceView.dispatch({ effects: project.renaming(file, name), annotations: isolateHistory.of('full') });
+  } else {
+    project.rename(file, name);
+    translateApart(file);
+    session.listChanged();
+  }
+}
+
+// New file: an empty entry beside the others, shown, with /D as the shown file has it.
+function newFile() {
+  touched = true;
+  const index = project.add({ name: PASTED_NAME, text: '', echo: shown().echo });
+  session.listChanged();
+  showFile(index);
+  sourceView.focus();
+}
+$('new-file').addEventListener('click', newFile);
 
 // Takes a file out of the list, asking first when no file holds its edits;
 // the one shown gives way to its neighbour first. The only file stays.
 function closeFile(index) {
   const file = project.all()[index];
   if (!file || project.all().length < 2) return;
-  const shown = index === project.currentIndex();
-  if (!(shown ? session.isSaved() : file.saved)
+  const isShown = index === project.currentIndex();
+  if (!file.saved
     && !window.confirm('Close ' + file.name + '? Its edits are not saved to a file.')) return;
-  if (shown) showFile(index === 0 ? 1 : index - 1);
+  if (isShown) showFile(index === 0 ? 1 : index - 1);
   project.remove(index);
   session.listChanged();
 }
 
-// Files opened or dropped together: each an entry of the list; the first is shown.
-function openFiles(opened) {
+// Files opened or dropped together: each an entry of the list, with /D as
+// the shown file has it (or echo); the first is shown.
+function openFiles(opened, echo = shown().echo) {
   if (opened.length === 0) return;
   touched = true;
   const first = project.all().length;
-  for (const { bytes, name } of opened) project.add({ name, bytes, lineEnd: session.lineEndOf(bytes) });
+  for (const { bytes, name } of opened) project.add({ name, bytes, lineEnd: session.lineEndOf(bytes), echo });
   for (let i = first + 1; i < project.all().length; ++i) translateApart(project.all()[i]);
   session.listChanged();
   showFile(first);
@@ -336,8 +396,9 @@ async function saveAll() {
 // The link that holds the source as it is translated, its name and /D;
 // null when it would be longer than a link should be.
 function shareLink() {
-  const bytes = keptBytes() || bytesOf(sourceView.state.doc.toString());
-  const link = linkOf({ bytes, name: sourceName, echo: $('echo').checked }, location.href);
+  const file = shown();
+  const bytes = project.keptBytes(file) || bytesOf(project.textOf(file));
+  const link = linkOf({ bytes, name: file.name, echo: file.echo }, location.href);
   return link.length > LINK_LIMIT ? null : link;
 }
 
@@ -356,7 +417,7 @@ async function copyLink() {
     return;
   }
   linkNote(await toClipboard(link)
-    ? 'The link to ' + sourceName + ' (' + link.length + ' characters) is on the clipboard.'
+    ? 'The link to ' + shown().name + ' (' + link.length + ' characters) is on the clipboard.'
     : 'The browser did not let the page copy the link.');
 }
 
@@ -379,12 +440,12 @@ function openShared(found, inPlace) {
   }
   const { bytes, echo } = found.source;
   const name = found.source.name || PASTED_NAME;
-  $('echo').checked = echo;
   if (inPlace) {
+    project.setEcho(shown(), echo); // /D as the link has it
+    $('echo').checked = echo;
     loadSource(bytes, name, true);
   } else {
-    changed(); // /D as the link has it
-    openFiles([{ bytes, name }]);
+    openFiles([{ bytes, name }], echo);
   }
   linkNote('Opened ' + name + ' from a shared link.');
 }
@@ -396,12 +457,10 @@ window.addEventListener('hashchange', () => {
 
 session.startKeeping(() => ({
   current: project.currentIndex(),
-  files: project.all().map((file, index) => (index === project.currentIndex()
-    ? { name: sourceName, bytes: keptBytes(), text: () => sourceView.state.doc.toString() }
-    : {
-      name: file.name, bytes: file.bytes || (file.given !== null ? bytesOf(file.given) : null),
-      text: () => project.textOf(file), lineEnd: file.lineEnd, saved: file.saved,
-    })),
+  files: project.all().map((file) => ({
+    name: file.name, bytes: project.keptBytes(file), text: () => project.textOf(file),
+    lineEnd: project.factsOf(file).lineEnd, saved: file.saved, echo: file.echo,
+  })),
 }),
   (where, words) => {
     // Said again only when it changes, so that a screen reader hears it once.
@@ -414,8 +473,7 @@ session.startKeeping(() => ({
 // list's place once read, unless a source was given meanwhile, and no
 // translation is asked for until then. A shared link in the address opens
 // after that: in place of the example, or as a new entry of the list.
-project.add({ name: PASTED_NAME });
-project.startList($('files'), showFile, closeFile);
+project.startList($('files'), showFile, closeFile, renameFile);
 controls.example.value = 'blink.inp';
 controls.loadExample('blink.inp', true);
 let keptShown = false;
@@ -423,11 +481,11 @@ session.restore((kept) => {
   if (!kept || touched) return false;
   controls.example.value = '';
   project.replaceAll(kept.files, kept.current);
-  const shown = kept.files[kept.current];
-  putSource(shown.bytes ? latin1(shown.bytes) : shown.text, shown.bytes, shown.name, true);
+  showCurrent();
   for (const file of project.all()) if (file !== project.currentFile()) translateApart(file);
   const others = kept.files.length - 1;
-  note = 'The source ' + shown.name + ' is back as it was left' + (shown.saved !== false ? '. ' : ', with edits not saved to a file. ')
+  const back = shown();
+  note = 'The source ' + back.name + ' is back as it was left' + (back.saved ? '. ' : ', with edits not saved to a file. ')
     + (others === 1 ? 'So is the other file of the list. ' : others > 1 ? 'So are the other ' + others + ' files of the list. ' : '');
   keptShown = true;
   return true;
@@ -448,21 +506,13 @@ window.varnoske = {
   // step of the source's history, as a paste is.
   setSource(text) {
     const insert = sourceView.state.toText(text);
-    sourceGiven = text;
-    sourceBytes = null;
-    sourceName = PASTED_NAME;
     controls.example.value = '';
     touched = true;
     // Pasted, not opened: no file holds it, and edited it saves with CR LF.
-    session.startedNew(text.length === 0);
-    changed();
-    translateNow();
-    sourceView.dispatch({
-      changes: { from: 0, to: sourceView.state.doc.length, insert },
-      selection: EditorSelection.cursor(insert.length),
-      annotations: [loading.of(true), isolateHistory.of('full')],
-      userEvent: 'input.paste',
-      scrollIntoView: true,
+    project.setSaved(shown(), text.length === 0);
+    putSource({
+      insert, selection: EditorSelection.cursor(insert.length), userEvent: 'input.paste',
+      effects: project.giveFacts({ given: text }),
     });
   },
   source: () => sourceView.state.doc.toString(),
@@ -476,8 +526,8 @@ window.varnoske = {
   shareLink,
   // Writes the source away now: a promise of where it is kept ('indexeddb', 'localstorage' or 'none').
   kept: () => session.flush().then(() => $('kept').dataset.kept),
-  output: () => outputText,
-  console: () => consoleText,
+  output: () => outputTextOf(shown()),
+  console: () => shown().console || '',
   selection,
   // The caret of the focused pane: [line, column], both from 1; null when neither has the focus.
   caret() {

@@ -22,11 +22,8 @@ const LOCAL_PREFIX = 'varnoske.'; // localStorage keys: 'varnoske.session' and '
 const fileId = (index) => 'file' + index; // a file's id: its place in the list
 const KEEP_AFTER_MS = 400;    // a pause in typing before the source is written away
 
-// The state of the file shown, beside what the page itself holds (its name,
-// its bytes as opened, its text); the other files' stand in their records.
-let lineEnd = '\r\n';         // the line end of the file as opened; CR LF for typed text
-let saved = true;             // a file holds the source as it stands (opened unedited, or saved since)
-let describe = null;          // () => { current, files: [{ name, bytes: Uint8Array or null once edited, text(), lineEnd, saved }] }
+// Every file's state stands in its record (files.js); describe() tells it.
+let describe = null;          // () => { current, files: [{ name, bytes: Uint8Array or null once edited, text(), lineEnd, saved, echo }] }
 let say = null;               // (where, words): 'indexeddb', 'localstorage' or 'none', and what the page shows
 let pending = 0;              // timer of a write waiting for a pause
 let writing = null;           // the write under way, a promise
@@ -146,9 +143,9 @@ function readLocally() {
 // The records of the files as they stand, and the index of the one shown.
 function fileRecords() {
   const { current, files } = describe();
-  const records = files.map((file, index) => ({
+  const records = files.map((file) => ({
     name: file.name, bytes: file.bytes, text: file.bytes ? null : file.text(),
-    lineEnd: index === current ? lineEnd : file.lineEnd, saved: index === current ? saved : file.saved,
+    lineEnd: file.lineEnd, saved: file.saved, echo: file.echo,
   }));
   return { current, records };
 }
@@ -222,7 +219,7 @@ export function startKeeping(describeFile, tell) {
   window.addEventListener('pagehide', () => { if (pending) writeNow(); });
   window.addEventListener('beforeunload', (event) => {
     if (pending) writeNow();
-    if (saved && describe().files.every((file, index) => index === describe().current || file.saved)) return;
+    if (describe().files.every((file) => file.saved)) return;
     event.preventDefault();
     event.returnValue = ''; // older browsers ask only when it is set
   });
@@ -230,19 +227,13 @@ export function startKeeping(describeFile, tell) {
 
 // Reads the session kept by an earlier visit and gives take() what it
 // holds, { current, files } with each file as { name, bytes, text, lineEnd,
-// saved } (bytes: the file as opened, or null once edited) and current the
+// saved, echo } (bytes: the file as opened, or null once edited) and current the
 // index of the one shown, or null when nothing is kept; take() tells
 // whether the page shows them. Nothing is written until then, so that what
 // the page shows before does not take the kept files' place. Settles once
 // done.
 export function restore(take) {
-  reading = readKept().then((kept) => {
-    if (take(kept)) {
-      const shown = kept.files[kept.current];
-      lineEnd = shown.lineEnd || '\r\n';
-      saved = shown.saved !== false;
-    }
-  }).finally(() => { reading = null; });
+  reading = readKept().then(take).finally(() => { reading = null; });
   return reading;
 }
 
@@ -262,52 +253,15 @@ async function readKept() {
   return { current: Math.max(0, session.files.indexOf(session.current)), files };
 }
 
-// Another file is shown: the state of the one left ({ lineEnd, saved }),
-// and that of the one shown taken up.
-export function switchTo(file) {
-  const left = { lineEnd, saved };
-  lineEnd = file.lineEnd || '\r\n';
-  saved = file.saved !== false;
-  changed();
-  return left;
-}
-
-// A change of the list of files (one added): kept a moment later.
+// A change of the files (a list, a text, a name, /D): kept a moment later.
 export const listChanged = () => changed();
 
-// A file opened (its bytes) or an example: a file holds it as it stands.
-export function opened(bytes) {
-  lineEnd = lineEndOf(bytes);
-  saved = true;
-  changed();
-}
-
-// A new source, typed or pasted over the whole: no file holds it; it saves with CR LF.
-export function startedNew(empty) {
-  lineEnd = '\r\n';
-  saved = empty;
-  changed();
-}
-
-// An edit: no file holds the source as it stands.
-export function edited() {
-  saved = false;
-  changed();
-}
-
-// The bytes Save source writes, and the source counted as saved.
-export function bytesToSave() {
-  const { current, files } = describe();
-  const { bytes, text } = files[current];
-  saved = true;
-  changed();
+// The bytes Save source writes for a file ({ bytes, text(), lineEnd }).
+export function bytesToSave({ bytes, text, lineEnd }) {
   if (bytes) return bytes;
   const body = text();
   return bytesOf(lineEnd === '\n' ? body : body.replace(/\n/g, lineEnd));
 }
-
-// Whether a file holds the source as it stands.
-export const isSaved = () => saved;
 
 // For tests and scripts: writes the source now, and settles once it is written.
 export async function flush() {

@@ -1,9 +1,10 @@
 // Settings that stay: the colours (system, light or dark), the size of the
-// code's text, the TAB width, and the height (or the folding) of the
+// code's text, the TAB width, long lines wrapped or not, and the height (or the folding) of the
 // console and the faults. They are kept in localStorage under a key of
 // their own, apart from the kept source, so that starting afresh leaves
 // them; a value that is not one of the page's own is taken as unset.
 import { EditorState, Compartment } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
 
 const KEY = 'varnoske-settings';
 const $ = (id) => document.getElementById(id);
@@ -13,6 +14,7 @@ const KINDS = {
   theme: { value: 'system', valid: (v) => ['system', 'light', 'dark'].includes(v) },
   fontSize: { value: 13, valid: (v) => [11, 12, 13, 14, 16, 18, 20].includes(v) },
   tabWidth: { value: 8, valid: (v) => [2, 4, 8].includes(v) },
+  wrap: { value: false, valid: (v) => typeof v === 'boolean' },
   reportsHeight: { value: null, valid: (v) => Number.isFinite(v) && v >= 0 && v <= 10000 },
   reportsFolded: { value: false, valid: (v) => typeof v === 'boolean' },
 };
@@ -20,6 +22,11 @@ const KINDS = {
 // The TAB width of every pane (the source, the output, the console).
 export const tabWidth = new Compartment();
 export const tabWidthExtension = () => tabWidth.of(EditorState.tabSize.of(setting('tabWidth')));
+
+// Long lines wrapped in both panes, or scrolled sideways.
+export const wrapping = new Compartment();
+export const wrapped = () => (setting('wrap') ? EditorView.lineWrapping : []);
+export const wrapExtension = () => wrapping.of(wrapped());
 
 let settings = null;
 
@@ -74,6 +81,12 @@ export function wireSettings(views) {
       for (const view of views) view.requestMeasure();
     });
   }
+  const wrap = $('wrap');
+  wrap.checked = setting('wrap');
+  wrap.addEventListener('change', () => {
+    keep('wrap', wrap.checked);
+    for (const view of views) if (wrapping.get(view.state) !== undefined) view.dispatch({ effects: wrapping.reconfigure(wrapped()) });
+  });
   // Esc closes the box, the focus back on its summary.
   const box = $('settings');
   box.addEventListener('keydown', (event) => {

@@ -2316,6 +2316,173 @@ describe('a whole project', () => {
   });
 });
 
+describe('a project at hand', () => {
+  const entryNames = (page) => page.$$eval('#files li', (items) => items.map((item) => item.querySelector('.file-name').textContent));
+  const current = (page) => page.$eval('#files [aria-current="true"] .file-name', (name) => name.textContent);
+  const names = (page) => text(page, '#names');
+  async function download(page, act) {
+    const [file] = await Promise.all([page.waitForEvent('download'), act()]);
+    return { name: file.suggestedFilename(), bytes: latin1(fs.readFileSync(await file.path())) };
+  }
+  async function typeAtEnd(page, typed) {
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await afterRun(page, () => page.keyboard.type(typed));
+  }
+
+  test('an example never replaces edits; Start afresh and an example are undone with their name and line ends', async () => {
+    const page = await openPage(); // blink.inp
+    const lf = '; motor\n\tLD\tA,#1\n';
+    await openBytes(page, Buffer.from(lf, 'latin1'), 'Motor.asm');
+    await typeAtEnd(page, '\tNOP');
+    // Edited and not saved: the example comes beside it, and Motor.asm keeps its edits.
+    await chooseExample(page, 'traffic.inp');
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'Motor.asm', 'traffic.inp']);
+    assert.equal(await current(page), 'traffic.inp');
+    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
+    assert.equal(await sourceOf(page), lf + '\tNOP');
+    // Start afresh, then undo: the text, its name and its LF line ends are back.
+    await afterRun(page, () => page.click('#start-afresh'));
+    assert.deepEqual([await names(page), await current(page)], ['OUTPUT.INP \u2192 OUTPUT.OUT', 'OUTPUT.INP']);
+    await focusPane(page, 'source');
+    await afterRun(page, () => page.keyboard.press('Control+z'));
+    assert.deepEqual([await sourceOf(page), await names(page), await current(page)],
+      [lf + '\tNOP', 'MOTOR.ASM \u2192 MOTOR.OUT', 'Motor.asm']);
+    assert.deepEqual(await download(page, () => page.click('#save-source')), { name: 'Motor.asm', bytes: lf + '\tNOP' });
+    // Saved, so nothing is lost: the example takes its place as one step, and undo brings all of it back.
+    await chooseExample(page, 'blink.inp');
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'blink.inp', 'traffic.inp']);
+    await focusPane(page, 'source');
+    await afterRun(page, () => page.keyboard.press('Control+z'));
+    assert.deepEqual([await sourceOf(page), await names(page), await current(page)],
+      [lf + '\tNOP', 'MOTOR.ASM \u2192 MOTOR.OUT', 'Motor.asm']);
+    await typeAtEnd(page, '\n');
+    assert.equal((await download(page, () => page.click('#save-source'))).bytes, lf + '\tNOP\n');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Ctrl+S saves the source and Ctrl+Shift+S the output; an entry with edits not saved is marked', async () => {
+    const page = await openPage();
+    const crlf = Buffer.from('\tNOP\r\n', 'latin1');
+    await openBytes(page, crlf, 'mark.inp');
+    const entry = '#files li:nth-child(2)';
+    assert.equal(await page.locator(`${entry} .file-edited`).count(), 0);
+    await typeAtEnd(page, '\tLD\tA B');
+    assert.equal(await page.locator(`${entry} .file-edited`).count(), 1);
+    assert.match(await page.$eval(`${entry} button`, (button) => button.textContent), /mark\.inp.*edits not saved to a file/);
+    // A second mark.inp, numbered: the list stays clean for axe-core in both schemes.
+    await openBytes(page, crlf, 'mark.inp');
+    await page.evaluate(fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8'));
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme: scheme });
+      const found = await page.evaluate(async () => (await window.axe.run({ include: [['#files']] })).violations.map((v) => v.id));
+      assert.deepEqual(found, [], scheme);
+    }
+    await afterRun(page, () => page.click(`${entry} button`));
+    const edited = '\tNOP\r\n\tLD\tA B';
+    assert.deepEqual(await download(page, () => page.keyboard.press('Control+s')), { name: 'mark.inp', bytes: edited });
+    assert.equal(await page.locator(`${entry} .file-edited`).count(), 0);
+    assert.deepEqual(await download(page, () => page.keyboard.press('Control+Shift+S')),
+      { name: 'MARK.OUT', bytes: latin1(runNative(Buffer.from(edited, 'latin1'), 'mark.inp').output) });
+    await page.close();
+  });
+
+  test('New file, a rename that undo takes back, /D with each file, and entries of the same name told apart, kept so', async () => {
+    let page = await openPage(); // blink.inp
+    await afterRun(page, () => page.click('#new-file'));
+    assert.deepEqual([await entryNames(page), await current(page), await sourceOf(page)], [['blink.inp', 'OUTPUT.INP'], 'OUTPUT.INP', '']);
+    await typeAtEnd(page, '\tLD\tA,#1\n');
+    // F2 on its entry renames it; the output's name follows; undo in the source takes the rename back.
+    await page.focus('#files li:nth-child(2) button');
+    page.once('dialog', (dialog) => dialog.accept('Motor.asm'));
+    await afterRun(page, () => page.keyboard.press('F2'));
+    assert.deepEqual([await entryNames(page), await names(page), await text(page, '#save')],
+      [['blink.inp', 'Motor.asm'], 'MOTOR.ASM \u2192 MOTOR.OUT', 'Save MOTOR.OUT']);
+    await focusPane(page, 'source');
+    await afterRun(page, () => page.keyboard.press('Control+z'));
+    assert.deepEqual([await entryNames(page), await sourceOf(page)], [['blink.inp', 'OUTPUT.INP'], '\tLD\tA,#1\n']);
+    await afterRun(page, () => page.keyboard.press('Control+y'));
+    assert.equal(await current(page), 'Motor.asm');
+    // /D belongs to the file it was set for.
+    await afterRun(page, () => page.check('#echo'));
+    assert.equal(await consoleOf(page), runNative(Buffer.from('\tLD\tA,#1\n', 'latin1'), 'Motor.asm', true).console);
+    await afterRun(page, () => page.click('#files li:nth-child(1) button'));
+    assert.equal(await page.isChecked('#echo'), false);
+    assert.equal(await consoleOf(page), runNative(exampleBytes('blink.inp'), 'blink.inp').console);
+    // A second blink.inp: "(2)" in the list, and the name its output has in Save all's ZIP.
+    await openBytes(page, exampleBytes('blink.inp'), 'blink.inp');
+    await page.waitForFunction(() => window.varnoske.files().every((file) => file.lines !== null));
+    const twins = () => page.$$eval('#files li', (items) => items.map((item) =>
+      [item.querySelector('.file-twin'), item.querySelector('.file-zip')].map((part) => (part ? part.textContent : ''))));
+    assert.deepEqual(await twins(page), [['', ''], ['', ''], [' (2)', 'in Save all: BLINK-2.OUT']]);
+    await page.evaluate(() => window.varnoske.kept());
+    await page.close();
+
+    // Opened again: the names, and each file's /D.
+    page = await openPage({ kept: true });
+    await page.waitForFunction(() => window.varnoske.files().every((file) => file.lines !== null));
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'Motor.asm', 'blink.inp']);
+    assert.deepEqual(await twins(page), [['', ''], ['', ''], [' (2)', 'in Save all: BLINK-2.OUT']]);
+    const echoOf = async (n) => {
+      await afterRun(page, () => page.click(`#files li:nth-child(${n}) button`));
+      return page.isChecked('#echo');
+    };
+    assert.deepEqual([await echoOf(2), await echoOf(1)], [true, false]);
+    assert.equal(await page.getAttribute('#echo', 'autocomplete'), 'off');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a comparison belongs to the file it was started for; the shown entry is always in view', async () => {
+    const page = await openPage(); // blink.inp
+    await page.setViewportSize({ width: 1280, height: 600 });
+    await page.setInputFiles('#reference', { name: 'blink.expected', mimeType: 'text/plain',
+      buffer: fs.readFileSync(path.join(root, 'examples', 'blink.expected')) });
+    await page.waitForFunction(() => window.varnoske.differences() === 0);
+    const many = Array.from({ length: 14 }, (_, i) => ({ name: `part${i + 1}.inp`, mimeType: 'text/plain', buffer: Buffer.from(`\tLD\tA,#${i}\r\n`) }));
+    await afterRun(page, () => page.setInputFiles('#open', many));
+    assert.equal(await page.isVisible('#comparison'), false);
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), null);
+    await openBytes(page, exampleBytes('traffic.inp'), 'last.inp');
+    // The list scrolls, and the shown entry, the last, is within it.
+    const placed = await page.$eval('#files ul', (list) => {
+      const shown = list.querySelector('[aria-current="true"]').getBoundingClientRect();
+      const box = list.getBoundingClientRect();
+      return { scrolls: list.scrollHeight > list.clientHeight, inView: shown.top >= box.top - 1 && shown.bottom <= box.bottom + 1 };
+    });
+    assert.deepEqual(placed, { scrolls: true, inView: true });
+    // Back to blink.inp: its comparison is on again.
+    await afterRun(page, () => page.click('#files li:nth-child(1) button'));
+    await page.waitForFunction(() => window.varnoske.differences() === 0);
+    assert.match(await text(page, '#difference-count'), /Equal to blink\.expected/);
+    await page.close();
+  });
+
+  test('a setting wraps long lines in both panes, and stays', async () => {
+    const page = await openPage();
+    const long = '\tDATA\t' + Array.from({ length: 60 }, (_, i) => String(i)).join(',') + '\t; ' + 'x'.repeat(200) + '\n';
+    await typeSource(page, long);
+    const wide = () => page.evaluate(() => ['source', 'output'].map((id) => {
+      const scroller = document.querySelector(`#${id} .cm-scroller`);
+      return scroller.scrollWidth > scroller.clientWidth + 1;
+    }));
+    assert.deepEqual(await wide(), [true, true]);
+    await page.click('#settings summary');
+    await page.check('#wrap');
+    await page.waitForFunction(() => document.querySelector('#source .cm-content').classList.contains('cm-lineWrapping'));
+    assert.deepEqual(await wide(), [false, false]);
+    const again = await openPage({ kept: true });
+    assert.equal(await again.isChecked('#wrap'), true);
+    assert.deepEqual(await again.evaluate(() => ['source', 'output'].map((id) =>
+      document.querySelector(`#${id} .cm-content`).classList.contains('cm-lineWrapping'))), [true, true]);
+    await again.click('#settings summary');
+    await again.uncheck('#wrap');
+    await again.close();
+    await page.close();
+  });
+});
+
 describe('a link to share', () => {
   // A page opened at a link; kept: with what an earlier page kept, else afresh.
   async function openLink(link, { kept = false } = {}) {
