@@ -672,6 +672,52 @@ describe('files and names', () => {
   });
 });
 
+// The names the program forms, for names of any characters: the page hands
+// the name to the translator in UTF-8, which upper-cases a to z and adds
+// the extensions over bytes as the command line does, so every other
+// character comes back as it went. A control character never reaches a
+// name: C0 controls and DEL are shown by their pictures (U+2400 on), C1
+// controls and the marks that turn the direction of text by U+FFFD.
+describe('names beyond Latin-1', () => {
+  const names = [
+    ['motor\u2013v2.asm', 'MOTOR\u2013V2.ASM', 'MOTOR\u2013V2.OUT'],
+    ['\u6d4b\u8bd5.asm', '\u6d4b\u8bd5.ASM', '\u6d4b\u8bd5.OUT'],
+    ['caf\u00e9', 'CAF\u00e9.INP', 'CAF\u00e9.OUT'], // as the program: a to z upper-cased, no other letter
+    ['evil\u202etxt.inp', 'EVIL\ufffdTXT.INP', 'EVIL\ufffdTXT.OUT'],
+    ['a\u0013b.asm', 'A\u2413B.ASM', 'A\u2413B.OUT'],
+    ['tab\there\n.asm', 'TAB\u2409HERE\u240a.ASM', 'TAB\u2409HERE\u240a.OUT'],
+    ['del\u007f.x\u0085y', 'DEL\u2421.X\ufffdY', 'DEL\u2421.OUT'],
+    ['\ud83d\ude00.asm', '\ud83d\ude00.ASM', '\ud83d\ude00.OUT'],
+  ];
+  const control = /[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/;
+
+  test('each name keeps its characters in the output name, the button, the console and the ZIP', async () => {
+    const page = await openPage();
+    const source = exampleBytes('blink.inp');
+    for (const [given, input, output] of names) {
+      await afterRun(page, () => page.evaluate(([content, name]) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([Uint8Array.from(content)], name));
+        for (const type of ['dragenter', 'dragover', 'drop']) {
+          document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }
+      }, [Array.from(source), given]));
+      assert.equal(await text(page, '#save'), 'Save ' + output, given);
+      assert.equal(await text(page, '#names'), input + ' \u2192 ' + output, given);
+      assert.ok((await consoleOf(page)).includes('Input filename:  ' + input + '\nOutput filename: ' + output + '\n'), given);
+      const saved = await savedFile(page);
+      assert.equal(saved.name, output, given);
+      assert.deepEqual(saved.bytes, runNative(source, 'blink.inp').output);
+    }
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-all')]);
+    const entries = Object.keys(unzip(fs.readFileSync(await download.path())));
+    for (const [, , output] of names) assert.ok(entries.includes(output), output + ' in ' + entries.join(', '));
+    for (const name of entries) assert.doesNotMatch(name, control);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('the editors', () => {
   // A token of every kind in each notation: the source's, and the output the
   // program makes of it (with the marker line of the fault in line 5).
@@ -2300,7 +2346,8 @@ function unzip(zip) {
     const size = zip.readUInt32LE(at + 18);
     const nameLength = zip.readUInt16LE(at + 26);
     const extraLength = zip.readUInt16LE(at + 28);
-    const name = zip.toString('latin1', at + 30, at + 30 + nameLength);
+    // A name in UTF-8 says so in its flags (bit 11); otherwise one byte a character.
+    const name = zip.toString((zip.readUInt16LE(at + 6) & 0x800) !== 0 ? 'utf8' : 'latin1', at + 30, at + 30 + nameLength);
     const start = at + 30 + nameLength + extraLength;
     const data = zip.subarray(start, start + size);
     entries[name] = method === 8 ? zlib.inflateRawSync(data) : Buffer.from(data);
