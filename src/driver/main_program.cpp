@@ -84,8 +84,7 @@ bool OpenNamedFiles() {
   return !AbortRun;
 }
 
-}  // namespace
-
+// The lines the program shows first, before it asks for any name.
 void WriteBanner() {
   WriteLines({
       "",
@@ -97,6 +96,8 @@ void WriteBanner() {
   });
 }
 
+// The line end after the translation's console and the summary line
+// "Source lines / errors: N / M" with its line end.
 void WriteSummary() {
   ConsoleWriteLineEnd();
   ConsoleWrite("Source lines / errors: ");
@@ -105,6 +106,8 @@ void WriteSummary() {
   ConsoleWriteInt(ErrorCount);
   ConsoleWriteLineEnd();
 }
+
+}  // namespace
 
 bool RunInOrder(bool (*openFiles)()) {
   WriteBanner();

@@ -67,6 +67,11 @@ std::string NextName(std::string& fromCommandLine, const char* prompt) {
   return name;
 }
 
+// Adds extension to a name that holds no point.
+void AddDefaultExtension(std::string& name, std::string_view extension) {
+  if (name.find('.') == std::string::npos) name += extension;
+}
+
 // How one of the two files is obtained.
 struct FileStep {
   const char* prompt;                    // asks for the name when the command line gave none
@@ -138,10 +143,6 @@ void SetUpFiles(int argc, const char* const* argv) {
   }
 
   WriteFileNames(inputName, outputName);
-}
-
-void AddDefaultExtension(std::string& name, std::string_view extension) {
-  if (name.find('.') == std::string::npos) name += extension;
 }
 
 void FormRunNames(std::string_view given, std::string& inputName, std::string& outputName) {

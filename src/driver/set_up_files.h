@@ -16,9 +16,6 @@ void SetUpFiles(int argc, const char* const* argv);
 inline constexpr std::string_view kInputExtension = ".INP";
 inline constexpr std::string_view kOutputExtension = ".OUT";
 
-// Adds extension to a name that holds no point.
-void AddDefaultExtension(std::string& name, std::string_view extension);
-
 // The names of a run of `varnoske NAME.EXT NAME.OUT` over a source named
 // given, as the command line forms them: the input's upper-cased (a to z),
 // with .INP added to a name without a point; the output's named after it,
