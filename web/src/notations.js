@@ -74,9 +74,10 @@ function tlcs42(words, lex) {
   const radixNames = set('radix');
   // The operand names that are no names, such as @HL: each taken whole.
   const signed = Array.from(operands).filter((name) => !lex.name.test(name)).sort((a, b) => b.length - a.length);
+  const longestSigned = signed.length > 0 ? signed[0].length : 0;
   const operandEnd = lex.blanksThenWord('[,;]|$');
-  // A prefix stands in front of its operand, with no blank, comma or semicolon between.
-  const prefixed = (rest) => rest !== '' && !lex.blanks.test(rest) && !/^[,;]/.test(rest);
+  // A prefix stands right in front of its operand: no blank, comma or semicolon behind it.
+  const prefixed = (next) => next !== '' && !lex.blanks.test(next) && next !== ',' && next !== ';';
   const startState = () => ({ ended: false, field: 0, named: false, statement: '', operand: false, item: true });
 
   // A token of the operand field. state.operand: the token just read ends an
@@ -100,7 +101,7 @@ function tlcs42(words, lex) {
     } else if (lex.digit.test(c)) {
       stream.match(lex.number);
       kind = 'number';
-    } else if (prefixes.has(c) && prefixed(stream.string.slice(stream.pos + 1))) {
+    } else if (prefixes.has(c) && prefixed(stream.string.charAt(stream.pos + 1))) {
       stream.next();
       kind = 'operand';
       ends = false;
@@ -109,7 +110,8 @@ function tlcs42(words, lex) {
       ends = !state.operand && !lex.alphanumeric.test(stream.string.slice(stream.pos));
       kind = ends ? 'counter' : 'operator';
     } else {
-      const rest = stream.string.slice(stream.pos).toUpperCase();
+      // Only as far as the longest such name reaches, and only where no name starts.
+      const rest = lex.letter.test(c) ? '' : stream.string.substr(stream.pos, longestSigned + 1).toUpperCase();
       const sign = signed.find((name) => rest.startsWith(name) && !lex.later.test(rest.slice(name.length)));
       let word;
       if (sign) {
