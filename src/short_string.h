@@ -137,15 +137,6 @@ struct ShortString {
     len = (pos - 1) + added + kept;
   }
 
-  // Keeps the first n characters.
-  void Truncate(int n) {
-    if (n < len) len = n < 0 ? 0 : n;
-  }
-
-  void UpperCase() {
-    for (int i = 1; i <= len; ++i) chars[i] = UpCase(chars[i]);
-  }
-
   // Exact comparison; the texts compared are short, so a plain loop wins.
   friend bool operator==(const ShortString& a, std::string_view b) {
     if (std::size_t(a.len) != b.size()) return false;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+
+#include "characters.h"
 
 namespace varnoske {
 namespace {
@@ -50,14 +53,15 @@ TEST(ShortString, EveryChangeKeepsTheFirstMaxCharacters) {
   change([&] { s.Delete(1, 2); }, "qBr", false);
   change([&] { s.Append("st"); }, "qBrst", false);
   change([&] { s.Insert(7, "u"); }, "qBrst", true);  // a place beyond the end takes nothing
-  change([&] { s.Truncate(2); }, "qB", false);       // cut on purpose
+  change([&] { s.Delete(3, 3); }, "qB", false);
 }
 
-TEST(ShortString, UpperCaseChangesOnlyAToZ) {
-  ShortString<20> s;
-  s.Assign("ld a,'x' {}\xe4");
-  s.UpperCase();
-  EXPECT_EQ(s.View(), "LD A,'X' {}\xe4");
+// Upper case, as the translator reads names, changes a to z and no other
+// byte: not the braces next to the letters, nor a Latin-1 letter.
+TEST(Characters, UpCaseChangesOnlyAToZ) {
+  std::string text = "ld a,'x' {}`@\xe4\xff";
+  for (char& c : text) c = UpCaseFast(c);
+  EXPECT_EQ(text, "LD A,'X' {}`@\xe4\xff");
 }
 
 // Every length a move can have, short and long, overlapping forwards and

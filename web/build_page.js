@@ -41,6 +41,23 @@ const bundle = (entry) => esbuild.buildSync({
   metafile: true,
   logLevel: 'warning',
 });
+// The two sides of the bridge agree: every function translator.js calls is
+// one the module exports (web_entry.cpp's EMSCRIPTEN_KEEPALIVE), and every
+// one it exports is called.
+function checkBridge(moduleCode) {
+  const names = (text, pattern) => new Set(Array.from(text.matchAll(pattern), (found) => found[1]));
+  const exported = names(moduleCode, /Module\["(_vk_\w+)"\]/g);
+  const called = names(read(path.join(webDir, 'src', 'translator.js')), /engine\.(_vk_\w+)/g);
+  const faults = [];
+  for (const name of called) if (!exported.has(name)) faults.push('translator.js calls ' + name + ', which the module does not export');
+  for (const name of exported) if (!called.has(name)) faults.push('the module exports ' + name + ', which translator.js never calls');
+  if (faults.length > 0) {
+    console.error('build_page.js: the bridge to the translator does not agree with itself:\n  ' + faults.join('\n  '));
+    process.exit(1);
+  }
+}
+checkBridge(read(moduleJs));
+
 const bundled = bundle('main.js');
 const pageCode = bundled.outputFiles[0].text;
 // The translator's thread: the emscripten module, then worker.js. The page

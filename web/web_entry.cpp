@@ -4,15 +4,24 @@
 // two names, the translation and the summary, all written by the program's own
 // code into a captured console (TranslateInMemory). The page reads back the
 // output file's bytes, the console text, the counts, the faults, the
-// warnings and, for each source line, which output lines it gave, and the
-// words of the faults and warnings from the program's own table. It also hands
-// the page the translator's vocabularies, which the page colours.
+// warnings and, for each source line, which output lines it gave. Once, when
+// it starts, it reads what does not change from run to run: the layout of the
+// records it reads, the fault table, the kinds of warning, the character
+// classes of a line and the vocabularies, which the page colours.
+//
+// Every function the page calls is marked EMSCRIPTEN_KEEPALIVE here, and
+// nowhere else: the page's build (build_page.js) fails when translator.js
+// calls one the module does not export, or the module exports one it never
+// calls.
+#include <emscripten/emscripten.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "characters.h"
 #include "driver/memory_run.h"
 #include "engine/statement_head.h"
 #include "expressions/expression.h"
@@ -20,19 +29,50 @@
 #include "statements/mnemonic_table.h"
 #include "statements/operand_name.h"
 
+// The records the page reads, each a row of 32-bit numbers: the fields, in
+// order, written once here. The page learns them by name from the
+// description (vk_description), so it reads a field by its name and a
+// record by its size.
+#define VK_FAULT_FIELDS(FIELD) FIELD(line) FIELD(code)
+#define VK_WARNING_FIELDS(FIELD) FIELD(line) FIELD(kind)
+#define VK_LINES_FIELDS(FIELD) FIELD(first) FIELD(count)
+#define VK_MEMBER(name) std::int32_t name;
+#define VK_NAME(name) " " #name
+
 namespace varnoske::web {
 
 namespace {
 
-std::string source;                  // the bytes of the source, written by the page
-std::string givenName;               // the name as the page gave it
-MemoryRun run;                       // what the last run gave
-std::vector<std::int32_t> faults;    // line, column, code: three numbers a fault of the last run
-std::vector<std::int32_t> warnings;  // line, kind: two numbers a warning of the last run
-std::vector<std::int32_t> lines;     // first output line, output lines: two numbers a source line
-std::string text;                    // the last text asked for (a meaning, a warning's words)
-std::string vocabulary;              // the vocabularies as text, put together when first asked for
-const char* vocabularyKind = "";     // the kind of the rows being listed
+// A fault: its source line and its code. Its column (the console's caret) is
+// not carried: it counts in the line as the translation had changed it,
+// not in the source the page shows.
+struct FaultRecord {
+  VK_FAULT_FIELDS(VK_MEMBER)
+};
+// A warning: its source line and its kind (kWarningKinds).
+struct WarningRecord {
+  VK_WARNING_FIELDS(VK_MEMBER)
+};
+// A source line: the number of its first output line (the header is line 1)
+// and how many output lines it gave.
+struct LinesRecord {
+  VK_LINES_FIELDS(VK_MEMBER)
+};
+
+constexpr const char kRecordRows[] = "record\tfault\t" VK_FAULT_FIELDS(VK_NAME) "\n"
+                                     "record\twarning\t" VK_WARNING_FIELDS(VK_NAME) "\n"
+                                     "record\tlines\t" VK_LINES_FIELDS(VK_NAME) "\n";
+
+std::string source;                   // the bytes of the source, written by the page
+std::string givenName;                // the name as the page gave it
+MemoryRun run;                        // what the last run gave
+std::vector<FaultRecord> faults;      // the faults of the last run
+std::vector<WarningRecord> warnings;  // the warnings of the last run
+std::vector<LinesRecord> lines;       // the output lines of each source line
+std::string text;                     // the last text asked for (a warning's words)
+std::string vocabulary;               // the vocabularies as text, put together when first asked for
+std::string description;              // the description as text, put together when first asked for
+const char* vocabularyKind = "";      // the kind of the rows being listed
 
 // A row of the vocabulary text: KIND TAB NAME TAB CALM, then LF.
 void HearRow(std::string_view name, std::string_view calm) {
@@ -51,6 +91,18 @@ void HearMnemonic(std::string_view name, std::string_view calm) {
   HearRow(name, calm);
 }
 
+// A row of the character classes: class TAB NAME TAB the byte values that
+// belong to it, two hexadecimal digits each.
+void DescribeClass(const char* name, bool (*belongs)(char)) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  description.append("class\t").append(name).append(1, '\t');
+  for (int i = 1; i < 256; ++i) {
+    if (!belongs(char(i))) continue;
+    description.append(1, kHex[std::size_t(i >> 4)]).append(1, kHex[std::size_t(i & 15)]);
+  }
+  description.append(1, '\n');
+}
+
 }  // namespace
 
 }  // namespace varnoske::web
@@ -58,72 +110,65 @@ void HearMnemonic(std::string_view name, std::string_view calm) {
 using namespace varnoske;
 using namespace varnoske::web;
 
-// The page's calls; web/CMakeLists.txt exports each of them by name.
+// The page's calls.
 extern "C" {
 
-// Room for a source of size bytes (and the name), which the page fills before
-// it calls vk_translate.
-char* vk_source_room(std::size_t size) {
+// Room for a source of size bytes (and the name, in UTF-8), which the page
+// fills before it calls vk_translate.
+EMSCRIPTEN_KEEPALIVE char* vk_source_room(std::size_t size) {
   source.resize(size);
   return source.data();
 }
 
-char* vk_name_room(std::size_t size) {
+EMSCRIPTEN_KEEPALIVE char* vk_name_room(std::size_t size) {
   givenName.resize(size);
   return givenName.data();
 }
 
 // Translates the source under the name in the name room; echo: the /D option.
 // Returns the number of faults.
-int vk_translate(int echo) {
+EMSCRIPTEN_KEEPALIVE int vk_translate(int echo) {
   TranslateInMemory(source, givenName, echo != 0, run);
   // The page reads numbers of 32 bits.
   faults.clear();
   for (const MemoryRun::Fault& fault : run.faults)
-    faults.insert(faults.end(), {std::int32_t(fault.line), fault.column, fault.code});
+    faults.push_back({.line = std::int32_t(fault.line), .code = fault.code});
   warnings.clear();
   for (const MemoryRun::Warning& warning : run.warnings)
-    warnings.insert(warnings.end(), {std::int32_t(warning.line), std::int32_t(warning.kind)});
+    warnings.push_back({.line = std::int32_t(warning.line), .kind = std::int32_t(warning.kind)});
   lines.clear();
   for (const MemoryRun::OutputLines& pair : run.lines)
-    lines.insert(lines.end(), {std::int32_t(pair.first), std::int32_t(pair.count)});
-  return int(run.faults.size());
+    lines.push_back({.first = std::int32_t(pair.first), .count = std::int32_t(pair.count)});
+  return int(faults.size());
 }
 
-const char* vk_output() { return run.output.data(); }
-std::size_t vk_output_size() { return run.output.size(); }
-const char* vk_console() { return run.console.data(); }
-std::size_t vk_console_size() { return run.console.size(); }
-const char* vk_output_name() { return run.outputName.data(); }
-std::size_t vk_output_name_size() { return run.outputName.size(); }
-const char* vk_input_name() { return run.inputName.data(); }
-std::size_t vk_input_name_size() { return run.inputName.size(); }
-// Three numbers a fault: line, column, code; as many as vk_translate said.
-const std::int32_t* vk_faults() { return faults.data(); }
-// Two numbers a warning: line, kind (1 a line too long as read, 2 a line its
-// translation cut); as many as vk_warning_count.
-const std::int32_t* vk_warnings() { return warnings.data(); }
-int vk_warning_count() { return int(run.warnings.size()); }
+EMSCRIPTEN_KEEPALIVE const char* vk_output() { return run.output.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t vk_output_size() { return run.output.size(); }
+EMSCRIPTEN_KEEPALIVE const char* vk_console() { return run.console.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t vk_console_size() { return run.console.size(); }
+// The names as the program formed them (FormRunNames), in the bytes the page
+// gave.
+EMSCRIPTEN_KEEPALIVE const char* vk_output_name() { return run.outputName.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t vk_output_name_size() { return run.outputName.size(); }
+EMSCRIPTEN_KEEPALIVE const char* vk_input_name() { return run.inputName.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t vk_input_name_size() { return run.inputName.size(); }
+// The faults' records, as many as vk_translate said.
+EMSCRIPTEN_KEEPALIVE const FaultRecord* vk_faults() { return faults.data(); }
+// The warnings' records, as many as vk_warning_count.
+EMSCRIPTEN_KEEPALIVE const WarningRecord* vk_warnings() { return warnings.data(); }
+EMSCRIPTEN_KEEPALIVE int vk_warning_count() { return int(warnings.size()); }
 // The words of warning i of the last run, as standard error gives them
 // behind "warning: ": the text stands at vk_text, vk_text_size long.
-void vk_warning_words(int i) { text = WarningWords(run.warnings[std::size_t(i)]); }
-// Two numbers a source line, in order: the number of its first output line
-// (the header is line 1) and how many output lines it gave. As many source
-// lines as vk_line_count.
-const std::int32_t* vk_lines() { return lines.data(); }
-// What a fault code means, in short (the error line's words) or at length
-// (explained): the text stands at vk_text, vk_text_size long; empty for a
-// number that is no fault.
-void vk_fault_meaning(int code, int explained) {
-  text.assign(explained != 0 ? FaultExplanation(code) : FaultMeaning(code));
-}
-const char* vk_text() { return text.data(); }
-std::size_t vk_text_size() { return text.size(); }
+EMSCRIPTEN_KEEPALIVE void vk_warning_words(int i) { text = WarningWords(run.warnings[std::size_t(i)]); }
+// A record for each source line, in order; as many as vk_line_count.
+EMSCRIPTEN_KEEPALIVE const LinesRecord* vk_lines() { return lines.data(); }
+EMSCRIPTEN_KEEPALIVE const char* vk_text() { return text.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t vk_text_size() { return text.size(); }
 // The translator's vocabularies, a row a line: KIND TAB NAME TAB CALM, where
 // KIND is mnemonic, directive, assignment (EQU, SET), operand (register and
 // memory names), prefix (# and %), operator (word operators) or radix (the
 // names BASE takes); CALM is empty where the name stays as written.
-const char* vk_vocabulary() {
+EMSCRIPTEN_KEEPALIVE const char* vk_vocabulary() {
   if (vocabulary.empty()) {
     ListMnemonics(HearMnemonic);
     ListRows("assignment", ListAssignmentWords);
@@ -134,9 +179,36 @@ const char* vk_vocabulary() {
   }
   return vocabulary.data();
 }
-std::size_t vk_vocabulary_size() { return vocabulary.size(); }
+EMSCRIPTEN_KEEPALIVE std::size_t vk_vocabulary_size() { return vocabulary.size(); }
+// What stays the same from run to run, a row a line, TAB between the fields:
+//   record NAME FIELDS    a record's fields, in order, a blank before each
+//   fault CODE MEANING EXPLANATION    the fault table: in short, at length
+//   warning NUMBER NAME   a kind of warning
+//   class NAME BYTES      a character class (first and later characters of
+//                         a name, digit, blank): its bytes, hexadecimal
+EMSCRIPTEN_KEEPALIVE const char* vk_description() {
+  if (description.empty()) {
+    description.append(kRecordRows);
+    for (const FaultRow& row : kFaults) {
+      description.append("fault\t").append(std::to_string(int(row.code))).append(1, '\t');
+      description.append(row.meaning).append(1, '\t').append(row.explanation).append(1, '\n');
+    }
+    for (const WarningKindRow& row : kWarningKinds)
+      description.append("warning\t")
+          .append(std::to_string(int(row.kind)))
+          .append(1, '\t')
+          .append(row.name)
+          .append(1, '\n');
+    DescribeClass("first", IsIdentStart);
+    DescribeClass("later", IsIdentChar);
+    DescribeClass("digit", IsDecimalDigit);
+    DescribeClass("blank", IsBlankChar);
+  }
+  return description.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t vk_description_size() { return description.size(); }
 // The counts of the summary; doubles, as they may pass 2^31.
-double vk_line_count() { return double(run.lineCount); }
-double vk_error_count() { return double(run.errorCount); }
+EMSCRIPTEN_KEEPALIVE double vk_line_count() { return double(run.lineCount); }
+EMSCRIPTEN_KEEPALIVE double vk_error_count() { return double(run.errorCount); }
 
 }  // extern "C"

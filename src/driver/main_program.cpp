@@ -74,8 +74,17 @@ bool AnswerInformationRequest(int argc, const char* const* argv) {
   return true;
 }
 
-}  // namespace
+int commandCount = 0;  // the command line of the run
+const char* const* commandWords = nullptr;
 
+// The files named on the command line or at the prompts, opened; false when
+// a prompt was answered with an empty line.
+bool OpenNamedFiles() {
+  SetUpFiles(commandCount, commandWords);
+  return !AbortRun;
+}
+
+// The lines the program shows first, before it asks for any name.
 void WriteBanner() {
   WriteLines({
       "",
@@ -87,6 +96,8 @@ void WriteBanner() {
   });
 }
 
+// The line end after the translation's console and the summary line
+// "Source lines / errors: N / M" with its line end.
 void WriteSummary() {
   ConsoleWriteLineEnd();
   ConsoleWrite("Source lines / errors: ");
@@ -96,15 +107,23 @@ void WriteSummary() {
   ConsoleWriteLineEnd();
 }
 
-int RunProgram(int argc, const char* const* argv) {
-  if (AnswerInformationRequest(argc, argv)) return 0;
+}  // namespace
+
+bool RunInOrder(bool (*openFiles)()) {
   WriteBanner();
   ConsoleFlush();  // a console that fails does so before any file is touched
-  SetUpFiles(argc, argv);
-  if (AbortRun) return LastFileError;
+  if (!openFiles()) return false;
   TranslateSource();
   WriteSummary();
   ConsoleFlush();  // the whole report stands before the output is declared done
+  return true;
+}
+
+int RunProgram(int argc, const char* const* argv) {
+  if (AnswerInformationRequest(argc, argv)) return 0;
+  commandCount = argc;
+  commandWords = argv;
+  if (!RunInOrder(OpenNamedFiles)) return LastFileError;
   int exitCode = 0;
   if (CloseTextInput(InFile) != 0) {
     ConsoleWrite("Cannot close input");

@@ -1,6 +1,5 @@
 #include "driver/memory_run.h"
 
-#include "characters.h"
 #include "decimal.h"
 #include "driver/main_program.h"
 #include "driver/set_up_files.h"
@@ -27,15 +26,21 @@ void HearLine(long long, long long firstOutputLine, long long outputLines) {
   results->lines.push_back({firstOutputLine, outputLines});
 }
 
-// The names of a run of `varnoske NAME.EXT NAME.OUT`: upper-cased as the
-// command line is; a name without a point gets .INP; the output is named
-// after the input, up to its last point.
-void FormNames(std::string_view given, MemoryRun& run) {
-  run.inputName.assign(given);
-  for (char& c : run.inputName) c = UpCase(c);
-  if (run.inputName.find('.') == std::string::npos) run.inputName += ".INP";
-  run.outputName.assign(run.inputName, 0, run.inputName.rfind('.'));
-  run.outputName += ".OUT";
+std::string_view memorySource;  // the source the run in memory opens
+bool memoryEcho = false;        // and whether with /D
+
+// The two files of a run in memory: the source held in memory, the output
+// into the run's output, named as the command line names them (for the lines
+// on standard error); the names confirmed on the console.
+bool OpenInMemory() {
+  ResetRun();
+  EchoLines = memoryEcho;
+  OpenTextInputInMemory(InFile, memorySource);
+  CreateTextOutputInMemory(OutFile, results->output);
+  InFile.name = results->inputName;
+  OutFile.name = results->outputName;
+  WriteFileNames(results->inputName, results->outputName);
+  return true;
 }
 
 std::string* words = nullptr;  // where WarningWords puts the words
@@ -49,7 +54,7 @@ void AppendNumber(long long value) {
 }  // namespace
 
 void TranslateInMemory(std::string_view source, std::string_view name, bool echo, MemoryRun& run) {
-  FormNames(name, run);
+  FormRunNames(name, run.inputName, run.outputName);
   run.output.clear();
   run.console.clear();
   run.diagnostics.clear();
@@ -57,30 +62,23 @@ void TranslateInMemory(std::string_view source, std::string_view name, bool echo
   run.warnings.clear();
   run.lines.clear();
   results = &run;
+  memorySource = source;
+  memoryEcho = echo;
   ConsoleCapture = &run.console;
   DiagnosticCapture = &run.diagnostics;
-  WriteBanner();
-  ResetRun();
-  EchoLines = echo;
-  OpenTextInputInMemory(InFile, source);
-  CreateTextOutputInMemory(OutFile, run.output);
-  // Named as the files of the command line are, for the lines on standard error.
-  InFile.name = run.inputName;
-  OutFile.name = run.outputName;
-  WriteFileNames(run.inputName, run.outputName);
   FaultListener = HearFault;
   WarningListener = HearWarning;
   LineListener = HearLine;
-  TranslateSource();
+  RunInOrder(OpenInMemory);
   FaultListener = nullptr;
   WarningListener = nullptr;
   LineListener = nullptr;
-  WriteSummary();
   CloseTextOutput(OutFile);
   CloseTextInput(InFile);
   ConsoleCapture = nullptr;
   DiagnosticCapture = nullptr;
   results = nullptr;
+  memorySource = {};
   run.lineCount = LineCount;
   run.errorCount = ErrorCount;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "characters.h"
 #include "engine/loop.h"
 #include "line/run_state.h"
 #include "platform/console.h"
@@ -66,14 +67,15 @@ std::string NextName(std::string& fromCommandLine, const char* prompt) {
   return name;
 }
 
-void AddDefaultExtension(std::string& name, const char* extension) {
+// Adds extension to a name that holds no point.
+void AddDefaultExtension(std::string& name, std::string_view extension) {
   if (name.find('.') == std::string::npos) name += extension;
 }
 
 // How one of the two files is obtained.
 struct FileStep {
   const char* prompt;                    // asks for the name when the command line gave none
-  const char* extension;                 // added to a name without a point
+  std::string_view extension;            // added to a name without a point
   const char* failure;                   // in front of a name that failed
   int (*open)(const std::string& name);  // 0, or the error number
 };
@@ -100,8 +102,8 @@ bool ObtainFile(std::string& name, const FileStep& step) {
 int OpenInput(const std::string& name) { return OpenTextInput(InFile, name); }
 int CreateOutput(const std::string& name) { return CreateTextOutput(OutFile, name, &InFile); }
 
-constexpr FileStep kInputStep = {"Input filename (.INP):  ", ".INP", "Cannot open ", OpenInput};
-constexpr FileStep kOutputStep = {"Output filename (.OUT): ", ".OUT", "Cannot create ", CreateOutput};
+constexpr FileStep kInputStep = {"Input filename (.INP):  ", kInputExtension, "Cannot open ", OpenInput};
+constexpr FileStep kOutputStep = {"Output filename (.OUT): ", kOutputExtension, "Cannot create ", CreateOutput};
 
 }  // namespace
 
@@ -141,6 +143,14 @@ void SetUpFiles(int argc, const char* const* argv) {
   }
 
   WriteFileNames(inputName, outputName);
+}
+
+void FormRunNames(std::string_view given, std::string& inputName, std::string& outputName) {
+  inputName.assign(given);
+  for (char& c : inputName) c = UpCase(c);
+  AddDefaultExtension(inputName, kInputExtension);
+  outputName.assign(inputName, 0, inputName.rfind('.'));
+  outputName += kOutputExtension;
 }
 
 void WriteFileNames(std::string_view inputName, std::string_view outputName) {

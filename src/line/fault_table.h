@@ -58,6 +58,17 @@ enum class WarningKind : int {
   kCutLine = 2,   // the line's translation grew past what a line or an operand holds: its end was dropped
 };
 
+// The kinds of warning by name, for the browser page.
+struct WarningKindRow {
+  WarningKind kind;
+  std::string_view name;
+};
+
+inline constexpr WarningKindRow kWarningKinds[] = {
+    {WarningKind::kLongLine, "long-line"},
+    {WarningKind::kCutLine, "cut-line"},
+};
+
 // Writes the words of a warning through text and number, which take the
 // fixed words and the count of characters dropped (a long line's). Writes
 // nothing else; it allocates nothing.

@@ -14,8 +14,8 @@ std::string* DiagnosticCapture = nullptr;
 
 namespace {
 
-constexpr int kBufferSize = 1 << 16;  // as large as an output block
-constexpr int kInputSize = 4096;
+constexpr int kBufferSize = 1 << 16;            // as large as an output block
+constexpr int kInputSize = int(kLongestReply);  // read ahead a whole reply as kept at once
 
 // Text for one standard stream, held until it is written out.
 struct OutStream {

@@ -55,9 +55,10 @@ export async function toClipboard(text) {
   }
 }
 
-// bench: { loadSource(bytes, name, first), openFiles([{ bytes, name }]), saveAll(), echoChanged(checked), outputBytes(),
-//          outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh() }
-export function wireControls(bench) {
+// workbench: the calls of the page's files and panes (main.js) that the
+// controls use: { loadSource(bytes, name, first), openFiles([{ bytes, name }]), saveAll(), echoChanged(checked),
+// outputBytes(), outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh() }
+export function wireControls(workbench) {
   const example = $('example');
   const openInput = $('open');
   const dropCover = $('drop-cover');
@@ -68,17 +69,17 @@ export function wireControls(bench) {
       bytes: new Uint8Array(await file.arrayBuffer()), name: file.name,
     })));
     example.value = '';
-    bench.openFiles(opened);
+    workbench.openFiles(opened);
   }
 
   // first: the example the page starts with, which undo does not take back.
   function loadExample(name, first = false) {
     const text = atob(window.VARNOSKE_EXAMPLES[name]);
-    bench.loadSource(Uint8Array.from(text, (c) => c.charCodeAt(0)), name, first);
+    workbench.loadSource(Uint8Array.from(text, (c) => c.charCodeAt(0)), name, first);
   }
 
-  const save = () => download(bench.outputBytes(), bench.outputName());
-  const saveSource = () => download(bench.sourceBytes(), bench.sourceName());
+  const save = () => download(workbench.outputBytes(), workbench.outputName());
+  const saveSource = () => download(workbench.sourceBytes(), workbench.sourceName());
 
   // The example chosen in the list, loaded; a key that only moved through the
   // closed list leaves the source as it is.
@@ -97,7 +98,7 @@ export function wireControls(bench) {
   example.addEventListener('change', () => {
     if (browsed) {
       browsed = false;
-      if (example.value) bench.status('Enter or Load puts ' + example.value + ' in the source.');
+      if (example.value) workbench.status('Enter or Load puts ' + example.value + ' in the source.');
       return;
     }
     loadChosen();
@@ -106,26 +107,26 @@ export function wireControls(bench) {
 
   // The output text as the file holds it, CR LF line ends included.
   async function copyOutput() {
-    const text = bench.outputText();
+    const text = workbench.outputText();
     const copied = await toClipboard(text);
     const lines = text.split('\n').length - 1;
-    bench.status(copied ? 'The output (' + lines + ' lines) is on the clipboard.'
+    workbench.status(copied ? 'The output (' + lines + ' lines) is on the clipboard.'
       : 'The browser did not let the page copy; select the output with Ctrl+A and copy it.');
   }
 
-  $('echo').addEventListener('change', () => bench.echoChanged($('echo').checked));
+  $('echo').addEventListener('change', () => workbench.echoChanged($('echo').checked));
   openInput.addEventListener('change', async () => {
     if (openInput.files.length === 0) return;
     await openFiles(openInput.files);
     openInput.value = ''; // so that the same file, changed meanwhile, can be opened again
   });
   $('save').addEventListener('click', save);
-  $('save-all').addEventListener('click', () => bench.saveAll());
+  $('save-all').addEventListener('click', () => workbench.saveAll());
   $('save-source').addEventListener('click', saveSource);
   $('start-afresh').addEventListener('click', () => {
     example.value = '';
-    bench.startAfresh();
-    bench.status('Started afresh with an empty source; Ctrl+Z in the source brings the last one back.');
+    workbench.startAfresh();
+    workbench.status('Started afresh with an empty source; Ctrl+Z in the source brings the last one back.');
   });
   $('copy').addEventListener('click', copyOutput);
   // Ctrl+S (Cmd+S) saves the source, as Save source does; with Shift, the output.

@@ -7,9 +7,22 @@
 // lines around the ones in view.
 import { setDiagnostics } from '@codemirror/lint';
 import { ViewPlugin } from '@codemirror/view';
-import { meaningOf } from './translation.js';
 
-// A fault ({ line, column, code }) or a warning ({ line, kind, text }) in
+// The fault table as the translator told it once, when it started: for
+// each code, its meaning in short and at length (knowFaults).
+const meanings = new Map();
+
+export function knowFaults(table) {
+  for (const [code, words] of Object.entries(table)) meanings.set(Number(code), words);
+}
+
+// A fault code's meaning in the program's words, in short or at length (explained).
+function meaningOf(code, explained = false) {
+  const words = meanings.get(code);
+  return (words && words[explained ? 1 : 0]) || 'fault ' + code;
+}
+
+// A fault ({ line, code }) or a warning ({ line, kind, text }) in
 // one line, as the diagnostics and the gutters' marks give it.
 export const describeFault = (row) => row.code !== undefined
   ? 'Line ' + row.line + ': error ' + row.code + ' \u2014 ' + meaningOf(row.code)

@@ -19,7 +19,7 @@ import { startTranslation, requestTranslation } from './translation.js';
 import { notations } from './notations.js';
 import { sourceExtensions, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
-import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView } from './faults.js';
+import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView, knowFaults } from './faults.js';
 import { wireControls, wholeOutputCopy, download, toClipboard } from './controls.js';
 import { linkOf, readLink, isShared, LINK_LIMIT } from './share.js';
 import * as session from './session.js';
@@ -545,8 +545,9 @@ window.varnoske = {
 };
 
 startTranslation({
-  ready(vocabulary) {
-    const { tlcs42, calm } = notations(vocabulary);
+  ready({ vocabulary, classes, faults }) {
+    knowFaults(faults);
+    const { tlcs42, calm } = notations(vocabulary, classes);
     sourceLanguage = tlcs42;
     sourceView.dispatch({ effects: languages.source.reconfigure(tlcs42) });
     outputView.dispatch({ effects: languages.output.reconfigure(calm) });

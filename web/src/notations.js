@@ -2,8 +2,10 @@
 // for CALM, each naming the kind of every token (label, mnemonic, directive,
 // operand, number, literal, operator, location counter, comment; in CALM
 // also the marker lines). The names they know come from the translator's own
-// tables (translator.js's vocabulary()); the colours of the kinds are CSS
-// variables, --tk-KIND, in page.css.
+// tables (translator.js's vocabulary()), and so do the characters a name
+// starts with and goes on with, the digits and the blanks (its character
+// classes); the colours of the kinds are CSS variables, --tk-KIND, in
+// page.css.
 import { StreamLanguage, syntaxHighlighting } from '@codemirror/language';
 import { Tag, tagHighlighter } from '@lezer/highlight';
 
@@ -17,8 +19,33 @@ export const tokenColours = syntaxHighlighting(
   tagHighlighter(TOKEN_KINDS.map((kind) => ({ tag: tags[kind], class: 'tk-' + kind }))));
 
 const CTRL_Z = '\x1a'; // ends the input: the translator reads nothing after it
-const IDENT = /^[A-Za-z_?@$][A-Za-z0-9_?@$]*/;
-const BLANKS = /^[ \t]*/;
+
+// The patterns of a line made from the translator's character classes
+// ({ first, later, digit, blank }, each a string of its characters): inside
+// [] of a pattern, each character written as \xNN.
+function lexicon(classes) {
+  const inClass = (chars) => Array.from(chars, (c) => '\\x' + c.charCodeAt(0).toString(16).padStart(2, '0')).join('');
+  const first = inClass(classes.first);
+  const later = inClass(classes.later);
+  const digit = inClass(classes.digit);
+  const blank = inClass(classes.blank);
+  return {
+    name: new RegExp('^[' + first + '][' + later + ']*'), // a name
+    later: new RegExp('^[' + later + ']'),                 // a character a name goes on with
+    letter: new RegExp('^[' + first + ']$'),               // one character a name starts with
+    digit: new RegExp('^[' + digit + ']'),
+    alphanumeric: new RegExp('^[' + digit + first + ']'),
+    number: new RegExp('^[' + digit + '][' + digit + first + ']*'),
+    radixNumber: new RegExp('^[' + digit + "]+'[" + digit + first + ']+'),
+    hexDigits: new RegExp("^'[" + digit + 'A-Fa-f]+'),     // behind the radix letter: H'FF
+    blanks: new RegExp('^[' + blank + ']+'),
+    blanksThenWord: (words) => new RegExp('^[' + blank + ']*(?:' + words + ')'),
+    marker: new RegExp('^[' + blank + ']*\\^ [' + digit + ']+$'),
+    mnemonic: new RegExp('^[' + first + '][' + digit + first + ']*(?:,[' + first + ']+)?'),
+    dotDirective: new RegExp('^\\.[' + digit + first + ']+(?:\\.[' + digit + first + ']+)*'),
+    dotOperator: new RegExp('^\\.[' + first + ']+\\.'),
+  };
+}
 
 // Before a Ctrl-Z: the rest of a line up to it.
 function skipToCtrlZ(stream, state) {
@@ -27,15 +54,16 @@ function skipToCtrlZ(stream, state) {
 }
 
 // What follows the cursor after blanks, without moving it.
-function nextWord(stream) {
-  const rest = stream.string.slice(stream.pos).replace(BLANKS, '');
-  const word = IDENT.exec(rest);
+function nextWord(stream, lex) {
+  const rest = stream.string.slice(stream.pos).replace(lex.blanks, '');
+  const word = lex.name.exec(rest);
   return word ? word[0].toUpperCase() : '';
 }
 
 // TLCS-42. Fields: an optional label (a colon behind it, or EQU or SET as
-// the next word), the mnemonic or directive, the operands, the comment.
-function tlcs42(words) {
+// the next word; blanks may stand before it), the mnemonic or directive,
+// the operands, the comment.
+function tlcs42(words, lex) {
   const set = (kind) => new Set((words[kind] || []).map(([name]) => name));
   const mnemonics = set('mnemonic');
   const directives = set('directive');
@@ -44,38 +72,60 @@ function tlcs42(words) {
   const prefixes = set('prefix');
   const operators = set('operator');
   const radixNames = set('radix');
-  const startState = () => ({ ended: false, field: 0, named: false, statement: '', operand: false });
+  // The operand names that are no names, such as @HL: each taken whole.
+  const signed = Array.from(operands).filter((name) => !lex.name.test(name)).sort((a, b) => b.length - a.length);
+  const longestSigned = signed.length > 0 ? signed[0].length : 0;
+  const operandEnd = lex.blanksThenWord('[,;]|$');
+  // A prefix stands right in front of its operand: no blank, comma or semicolon behind it.
+  const prefixed = (next) => next !== '' && !lex.blanks.test(next) && next !== ',' && next !== ';';
+  const startState = () => ({ ended: false, field: 0, named: false, statement: '', operand: false, item: true });
 
   // A token of the operand field. state.operand: the token just read ends an
   // operand (a name, a number, a literal, a closing parenthesis), so that an
-  // asterisk behind it multiplies instead of standing for the location counter.
+  // asterisk behind it multiplies instead of standing for the location
+  // counter. state.item: an operand (an item of a list) starts here.
   function operandToken(stream, state) {
     const c = stream.peek();
     let kind = null;
     let ends = true;
     if (c === "'") {
       stream.next();
-      stream.match(/^[^'\x1a]*'?/);
+      if (state.statement === 'DATA' && state.item) {
+        stream.match(/^[^'\x1a]*'?/); // an item of a DATA list that starts with a quote: a text, up to the next
+      } else {
+        // A character in an expression: the quote, one character, the closing quote if there is one.
+        if (!stream.eol() && stream.peek() !== CTRL_Z) stream.next();
+        stream.eat("'");
+      }
       kind = 'literal';
-    } else if (/[0-9]/.test(c)) {
-      stream.match(/^[0-9][0-9A-Za-z]*/);
+    } else if (lex.digit.test(c)) {
+      stream.match(lex.number);
       kind = 'number';
-    } else if (prefixes.has(c) && /^[^\s,;]/.test(stream.string.slice(stream.pos + 1))) {
+    } else if (prefixes.has(c) && prefixed(stream.string.charAt(stream.pos + 1))) {
       stream.next();
       kind = 'operand';
       ends = false;
     } else if (c === '*') {
       stream.next();
-      ends = !state.operand && !/^[A-Za-z0-9]/.test(stream.string.slice(stream.pos));
+      ends = !state.operand && !lex.alphanumeric.test(stream.string.slice(stream.pos));
       kind = ends ? 'counter' : 'operator';
     } else {
-      const word = stream.match(/^@?[A-Za-z_?$][A-Za-z0-9_?@$]*/);
+      // Only as far as the longest such name reaches, and only where no name starts.
+      const rest = lex.letter.test(c) ? '' : stream.string.substr(stream.pos, longestSigned + 1).toUpperCase();
+      const sign = signed.find((name) => rest.startsWith(name) && !lex.later.test(rest.slice(name.length)));
+      let word;
+      if (sign) {
+        word = [stream.string.substr(stream.pos, sign.length)];
+        stream.pos += sign.length;
+      } else {
+        word = stream.match(lex.name);
+      }
       if (word) {
         const upper = word[0].toUpperCase();
         // A register or memory name is a whole operand; a word operator
         // stands inside an expression.
-        const whole = /^[ \t]*(?:[,;]|$)/.test(stream.string.slice(stream.pos));
-        if (/^[A-Za-z]$/.test(upper) && stream.match(/^'[0-9A-Fa-f]+/)) kind = 'number'; // H'FF, X'1F, B'101
+        const whole = operandEnd.test(stream.string.slice(stream.pos));
+        if (lex.letter.test(upper) && stream.match(lex.hexDigits)) kind = 'number'; // H'FF, X'1F, B'101
         else if (whole && operands.has(upper)) kind = 'operand';
         else if (state.statement === 'BASE' && radixNames.has(upper)) kind = 'operand';
         else if (operators.has(upper)) {
@@ -88,6 +138,7 @@ function tlcs42(words) {
       }
     }
     state.operand = ends;
+    state.item = c === ',';
     return kind;
   }
 
@@ -100,6 +151,7 @@ function tlcs42(words) {
         state.named = false;
         state.statement = '';
         state.operand = false;
+        state.item = true;
       }
       if (state.ended) {
         stream.skipToEnd();
@@ -110,16 +162,13 @@ function tlcs42(words) {
         stream.skipToEnd();
         return null;
       }
-      if (stream.eatSpace()) {
-        if (state.field === 0) state.field = 1;
-        return null;
-      }
+      if (stream.match(lex.blanks)) return null; // a label may follow blanks too
       if (stream.peek() === ';') {
         skipToCtrlZ(stream, state);
         return 'comment';
       }
       if (state.field <= 1) {
-        const word = stream.match(IDENT);
+        const word = stream.match(lex.name);
         if (!word) {
           state.field = 2;
           return operandToken(stream, state);
@@ -129,7 +178,7 @@ function tlcs42(words) {
           state.field = 1;
           return 'label';
         }
-        if (state.field === 0 && assignments.has(nextWord(stream))) {
+        if (state.field === 0 && assignments.has(nextWord(stream, lex))) {
           state.field = 1;
           state.named = true;
           return 'label';
@@ -151,7 +200,7 @@ function tlcs42(words) {
 // behind a comma), dot directives and = or ==, operand forms, numbers with
 // their radix in front (16'FF), strings, operators, comments and the marker
 // lines of faults ("^ 42" under the column).
-function calm(words) {
+function calm(words, lex) {
   const mnemonics = new Set();
   for (const [name, written] of words.mnemonic || []) mnemonics.add(written || name);
   const assignments = new Set((words.assignment || []).map(([, written]) => written));
@@ -162,6 +211,7 @@ function calm(words) {
   for (const [, written] of words.operator || []) if (written) operators.add(written);
   // The longest forms first, so that {D}+DATA is one operand, not {D} and a sum.
   const forms = Array.from(operandForms).sort((a, b) => b.length - a.length);
+  const assignedAfter = lex.blanksThenWord('=');
 
   return StreamLanguage.define({
     name: 'calm',
@@ -169,25 +219,22 @@ function calm(words) {
     token(stream, state) {
       if (stream.sol()) {
         state.field = 0;
-        if (stream.match(/^[ \t]*\^ \d+$/)) return 'marker';
+        if (stream.match(lex.marker)) return 'marker';
       }
-      if (stream.eatSpace()) {
-        if (state.field === 0) state.field = 1;
-        return null;
-      }
+      if (stream.match(lex.blanks)) return null; // a label may follow blanks too
       if (stream.peek() === ';') {
         stream.skipToEnd();
         return 'comment';
       }
       if (state.field <= 1) {
         if (state.field === 0) {
-          const label = stream.match(IDENT);
+          const label = stream.match(lex.name);
           if (label) {
             if (stream.eat(':')) {
               state.field = 1;
               return 'label';
             }
-            if (/^[ \t]*=/.test(stream.string.slice(stream.pos))) {
+            if (assignedAfter.test(stream.string.slice(stream.pos))) {
               state.field = 1;
               return 'label';
             }
@@ -197,8 +244,8 @@ function calm(words) {
         state.field = 2;
         const assignment = stream.match(/^=+/);
         if (assignment) return assignments.has(assignment[0]) ? 'directive' : 'operator';
-        if (stream.match(/^\.[A-Za-z0-9]+(?:\.[A-Za-z0-9]+)*/)) return 'directive';
-        const word = stream.match(/^[A-Za-z][A-Za-z0-9]*(?:,[A-Za-z]+)?/);
+        if (stream.match(lex.dotDirective)) return 'directive';
+        const word = stream.match(lex.mnemonic);
         if (word) {
           if (mnemonics.has(word[0].toUpperCase())) return 'mnemonic';
           const comma = word[0].indexOf(',');
@@ -211,8 +258,8 @@ function calm(words) {
       }
       const rest = stream.string.slice(stream.pos);
       for (const form of forms) {
-        if (rest.startsWith(form) && !/^[A-Za-z0-9_]/.test(rest.slice(form.length)) &&
-            (stream.pos === 0 || !/[A-Za-z0-9_]/.test(stream.string[stream.pos - 1]))) {
+        if (rest.startsWith(form) && !lex.later.test(rest.slice(form.length)) &&
+            (stream.pos === 0 || !lex.later.test(stream.string[stream.pos - 1]))) {
           stream.pos += form.length;
           return 'operand';
         }
@@ -222,18 +269,18 @@ function calm(words) {
         stream.next();
         return 'operand';
       }
-      if (stream.match(/^[0-9]+'[0-9A-Za-z]+/) || stream.match(/^[0-9][0-9A-Za-z]*/)) return 'number';
+      if (stream.match(lex.radixNumber) || stream.match(lex.number)) return 'number';
       if (c === '"') {
         stream.next();
         stream.match(/^(?:[^"]|"")*"?/);
         return 'literal';
       }
-      const dotted = stream.match(/^\.[A-Za-z]+\./);
+      const dotted = stream.match(lex.dotOperator);
       if (dotted) {
         if (operators.has(dotted[0].toUpperCase())) return 'operator';
         stream.backUp(dotted[0].length);
       }
-      if (stream.match(/^[A-Za-z_?@$][A-Za-z0-9_?@$]*/)) return null;
+      if (stream.match(lex.name)) return null;
       stream.next();
       return /[-+*/^!:()<>=]/.test(c) ? 'operator' : null;
     },
@@ -241,7 +288,9 @@ function calm(words) {
   });
 }
 
-// The two languages, made from the translator's vocabularies.
-export function notations(words) {
-  return { tlcs42: tlcs42(words), calm: calm(words) };
+// The two languages, made from the translator's vocabularies and its
+// character classes.
+export function notations(words, classes) {
+  const lex = lexicon(classes);
+  return { tlcs42: tlcs42(words, lex), calm: calm(words, lex) };
 }

@@ -420,7 +420,7 @@ export function attach(sourceView, outputView) {
 }
 
 // After a translation: the new map, the source line of each output line
-// (0 for the header), the rows of its faults ({ line, column, code }) and
+// (0 for the header), the rows of its faults ({ line, code }) and
 // warnings ({ line, kind, text }) in order (faults.js) and how one of
 // either is described.
 export function show(newMap, newSourceOf, newRows, describeRow) {

@@ -5,15 +5,10 @@
 // go one at a time; the answers come back as plain objects.
 
 let worker = null;
-const meanings = new Map(); // fault code: its meaning in the program's words, [in short, at length], as the translator told it once
 
-// A fault code's meaning in short, or at length (explained).
-export function meaningOf(code, explained = false) {
-  const told = meanings.get(code);
-  return (told && told[explained ? 1 : 0]) || 'fault ' + code;
-}
-
-// Starts the worker. ready(vocabulary) when it is, result(answer) for each
+// Starts the worker. ready(description) when it is, with what the
+// translator tells once ({ vocabulary, classes, faults, warningKinds }:
+// translator.js's startTranslator), result(answer) for each
 // answer, apart(answer) for each of a file not shown, failed(reason) when it
 // cannot start.
 export function startTranslation({ ready, result, apart, failed }) {
@@ -28,13 +23,12 @@ export function startTranslation({ ready, result, apart, failed }) {
   worker.onmessage = ({ data }) => {
     if (data.kind === 'ready') {
       URL.revokeObjectURL(url);
-      ready(data.vocabulary);
+      ready(data);
     } else if (data.kind === 'apart') {
       apart(data);
     } else if (data.kind === 'failed') {
       failed(data.error);
     } else {
-      for (const [number, text] of Object.entries(data.meanings)) meanings.set(Number(number), text);
       result(data);
     }
   };

@@ -2,94 +2,148 @@
 // WebAssembly (web_entry.cpp), started once. A run takes the source's bytes
 // and a name and gives back what `varnoske NAME.EXT NAME.OUT` would: the
 // output file, the console, the faults, the warnings (lines cut for their
-// length), and for each source line the output lines it gave. The translator
-// also tells the words of its faults and warnings and its vocabularies, which
-// the panes colour. This runs on the translator's own thread (worker.js),
-// where the emscripten module's script stands first.
+// length), and for each source line the output lines it gave. Once, at the
+// start, the translator describes what stays the same from run to run: the
+// layout of its records, its fault table, its kinds of warning, the
+// character classes of a line and its vocabularies, which the panes colour.
+// This runs on the translator's own thread (worker.js), where the emscripten
+// module's script stands first. Every engine._vk_ call here is checked
+// against the module's exports when the page is built (build_page.js).
 import { latin1 } from './bytes.js';
 
 let engine = null;
+let records = null; // the fields of each record, by its name, as the translator describes them
+let kinds = null;   // the name of each kind of warning, by its number
 
-// Starts the translator (createVarnoske, the emscripten module's script before this one).
-export async function startTranslator() {
-  engine = await self.createVarnoske();
-}
+const utf8 = new TextDecoder();
 
 function copyBytes(pointer, size) {
   return engine.HEAPU8.slice(pointer, pointer + size);
 }
 
-// The text the translator last put at vk_text.
-const lastText = () => latin1(copyBytes(engine._vk_text(), engine._vk_text_size()));
+// The rows of a text the translator gives, its fields split at TAB.
+const rowsOf = (text) => text.split('\n').filter((row) => row !== '').map((row) => row.split('\t'));
 
-// The kinds of warning, by the translator's number.
-const WARNING_KINDS = { 1: 'long-line', 2: 'cut-line' };
+// What the translator tells once (vk_description): the fields of each record,
+// the fault table ({ CODE: [in short, at length] }), the kinds of warning
+// ({ NUMBER: name }) and the character classes ({ first, later, digit,
+// blank }: the characters of each, as a string).
+function describe() {
+  const text = utf8.decode(copyBytes(engine._vk_description(), engine._vk_description_size()));
+  const description = { records: {}, faults: {}, warningKinds: {}, classes: {} };
+  for (const [kind, name, ...rest] of rowsOf(text)) {
+    if (kind === 'record') description.records[name] = rest[0].trim().split(' ');
+    else if (kind === 'fault') description.faults[name] = rest;
+    else if (kind === 'warning') description.warningKinds[name] = rest[0];
+    else if (kind === 'class') description.classes[name] = String.fromCharCode(...(rest[0].match(/../g) || []).map((hex) => parseInt(hex, 16)));
+  }
+  return description;
+}
 
-// The faults of the last run, { line, column, code } each, in order.
-function readFaults(count) {
-  const numbers = new Int32Array(engine.HEAPU8.buffer, engine._vk_faults(), count * 3);
-  return Array.from({ length: count },
-    (_, i) => ({ line: numbers[3 * i], column: numbers[3 * i + 1], code: numbers[3 * i + 2] }));
+// Starts the translator (createVarnoske, the emscripten module's script
+// before this one) and gives its description, with its vocabularies.
+export async function startTranslator() {
+  engine = await self.createVarnoske();
+  const description = describe();
+  records = description.records;
+  kinds = description.warningKinds;
+  return { ...description, vocabulary: vocabulary() };
+}
+
+// count records of the kind named, at pointer: an object each, its fields
+// by their names.
+function readRecords(name, pointer, count) {
+  const fields = records[name];
+  const numbers = new Int32Array(engine.HEAPU8.buffer, pointer, count * fields.length);
+  const read = [];
+  for (let at = 0; at < numbers.length; at += fields.length) {
+    const record = {};
+    fields.forEach((field, i) => { record[field] = numbers[at + i]; });
+    read.push(record);
+  }
+  return read;
 }
 
 // The warnings of the last run, { line, kind, text } each, in order: text
 // in the program's words, as standard error gives them behind "warning: ".
 function readWarnings() {
-  const count = engine._vk_warning_count();
-  const warnings = [];
-  for (let i = 0; i < count; ++i) {
+  const warnings = readRecords('warning', engine._vk_warnings(), engine._vk_warning_count());
+  return warnings.map(({ line, kind }, i) => {
     engine._vk_warning_words(i);
-    const numbers = new Int32Array(engine.HEAPU8.buffer, engine._vk_warnings() + 8 * i, 2);
-    warnings.push({ line: numbers[0], kind: WARNING_KINDS[numbers[1]], text: lastText() });
-  }
-  return warnings;
+    return { line, kind: kinds[kind], text: latin1(copyBytes(engine._vk_text(), engine._vk_text_size())) };
+  });
 }
 
-// One run over bytes (a Uint8Array) named name; echo: the /D option.
+// The first output line and the number of output lines of each source line,
+// two numbers a line, as the pairing of the panes reads them.
+function readMap(lineCount) {
+  const fields = records.lines;
+  const numbers = new Int32Array(engine.HEAPU8.buffer, engine._vk_lines(), lineCount * fields.length);
+  const first = fields.indexOf('first');
+  const count = fields.indexOf('count');
+  const map = new Int32Array(lineCount * 2);
+  for (let i = 0; i < lineCount; ++i) {
+    map[2 * i] = numbers[i * fields.length + first];
+    map[2 * i + 1] = numbers[i * fields.length + count];
+  }
+  return map;
+}
+
+// A name as the page hands it to the translator: every control character
+// replaced by a visible one, so that none reaches a name, a button or the
+// ZIP. C0 controls and DEL become their pictures (U+2400 to U+2421: U+0013
+// is shown as ␓); C1 controls and the characters that change the direction
+// of text (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069)
+// become U+FFFD.
+export function visibleName(name) {
+  return name
+    .replace(/[\u0000-\u001f]/g, (c) => String.fromCharCode(0x2400 + c.charCodeAt(0)))
+    .replace(/\u007f/g, '\u2421')
+    .replace(/[\u0080-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '\ufffd');
+}
+
+const utf8Encoder = new TextEncoder();
+
+// One run over bytes (a Uint8Array) named name; echo: the /D option. The
+// name crosses in UTF-8: the program forms the names as its command line
+// does, over bytes (a to z upper-cased, .INP and .OUT added), so a
+// character beyond ASCII comes back as it went.
 export function translate(bytes, name, echo) {
   // Each room first: making it may grow the memory, and with it HEAPU8.
   const sourceRoom = engine._vk_source_room(bytes.length);
   engine.HEAPU8.set(bytes, sourceRoom);
-  const nameBytes = Uint8Array.from(name, (c) => c.charCodeAt(0) & 0xff);
+  const nameBytes = utf8Encoder.encode(visibleName(name));
   const nameRoom = engine._vk_name_room(nameBytes.length);
   engine.HEAPU8.set(nameBytes, nameRoom);
   const faultCount = engine._vk_translate(echo ? 1 : 0);
-  const inputName = latin1(copyBytes(engine._vk_input_name(), engine._vk_input_name_size()));
+  const inputBytes = copyBytes(engine._vk_input_name(), engine._vk_input_name_size());
+  const outputBytes = copyBytes(engine._vk_output_name(), engine._vk_output_name_size());
+  const inputName = utf8.decode(inputBytes);
+  const outputName = utf8.decode(outputBytes);
   const lineCount = engine._vk_line_count();
+  // The console holds bytes, one character each, and the names in UTF-8:
+  // the lines that confirm them show them as the page does.
+  const console = latin1(copyBytes(engine._vk_console(), engine._vk_console_size()))
+    .replace('Input filename:  ' + latin1(inputBytes), () => 'Input filename:  ' + inputName)
+    .replace('Output filename: ' + latin1(outputBytes), () => 'Output filename: ' + outputName);
   return {
     output: copyBytes(engine._vk_output(), engine._vk_output_size()),
-    outputName: latin1(copyBytes(engine._vk_output_name(), engine._vk_output_name_size())),
+    outputName,
     inputName,
-    console: latin1(copyBytes(engine._vk_console(), engine._vk_console_size())),
-    faults: readFaults(faultCount),
-    map: new Int32Array(engine.HEAPU8.buffer, engine._vk_lines(), lineCount * 2).slice(), // first, count
+    console,
+    faults: readRecords('fault', engine._vk_faults(), faultCount),
+    map: readMap(lineCount), // first, count
     warnings: readWarnings(),
     lineCount,
     errorCount: engine._vk_error_count(),
   };
 }
 
-// A fault code's meaning in the program's own words, in short or at length
-// (explained), asked once a code.
-const meanings = new Map();
-export function meaningOf(code, explained = false) {
-  const key = code + (explained ? ' explained' : '');
-  if (!meanings.has(key)) {
-    engine._vk_fault_meaning(code, explained ? 1 : 0);
-    meanings.set(key, lastText() || 'fault ' + code);
-  }
-  return meanings.get(key);
-}
-
 // The translator's vocabularies: for each kind (mnemonic, directive,
 // assignment, operand, prefix, operator, radix) its rows, [name, calm] each.
-export function vocabulary() {
+function vocabulary() {
   const text = latin1(copyBytes(engine._vk_vocabulary(), engine._vk_vocabulary_size()));
   const kinds = {};
-  for (const row of text.split('\n')) {
-    if (row === '') continue;
-    const [kind, name, calm] = row.split('\t');
-    (kinds[kind] ||= []).push([name, calm]);
-  }
+  for (const [kind, name, calm] of rowsOf(text)) (kinds[kind] ||= []).push([name, calm]);
   return kinds;
 }

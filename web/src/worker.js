@@ -1,13 +1,14 @@
 // The translator's own thread: a Web Worker that the page makes from the
 // script it carries (the emscripten module, then this), so that typing
 // never waits for a translation. It answers each request with one plain
-// object: what translate() gives, the output also as text, the meanings of
-// the fault codes met for the first time (in short and at length), a warning for each line whose text holds a character
+// object: what translate() gives, the output also as text, a warning for each line whose text holds a character
 // with no Latin-1 byte, the source line of each output line, and the
 // changes that bring the output and console panes from what they hold to
 // the new text, so that the page's thread does no more than show them. The first message it sends says that it
-// is ready, with the vocabularies the panes colour.
-import { startTranslator, translate, meaningOf, vocabulary } from './translator.js';
+// is ready, with what the translator told of itself once: its fault table,
+// its kinds of warning, its character classes and the vocabularies the
+// panes colour.
+import { startTranslator, translate } from './translator.js';
 import { latin1, bytesOf, countLineEnds, foreignCharacters, unicodeName } from './bytes.js';
 
 // The warning of a line holding characters that have no Latin-1 byte, as
@@ -55,8 +56,6 @@ function sourceLinesOf(map, outputLines) {
   return sourceOf;
 }
 
-const told = new Set(); // the fault codes whose meanings the page has been sent
-
 // A request: { version, name, echo } with the source as bytes (an opened
 // file) or as text (one byte a character); shown: whether the page showed
 // the last answer. A request of a file not shown (apart: its id) is
@@ -75,12 +74,6 @@ function answer({ version, name, echo, bytes, text, shown, apart }) {
   if (shown) held = sent;
   const foreign = text === undefined ? [] : foreignCharacters(text);
   const run = translate(bytes || bytesOf(text), name, echo);
-  const meanings = {}; // code: [in short, at length]
-  for (const { code } of run.faults) {
-    if (told.has(code)) continue;
-    told.add(code);
-    meanings[code] = [meaningOf(code), meaningOf(code, true)];
-  }
   const outputText = latin1(run.output);
   // After the program's warnings of a line, those of its characters.
   const warnings = run.warnings.concat(foreign.map(foreignWarning)).sort((a, b) => a.line - b.line);
@@ -89,7 +82,7 @@ function answer({ version, name, echo, bytes, text, shown, apart }) {
   // The output pane holds the text without its last line end.
   sent = { output: outputText.endsWith('\r\n') ? outputText.slice(0, -2) : outputText, console: run.console };
   postMessage({
-    ...run, kind: 'result', version, warnings, meanings, outputText, outputLines, sourceOf,
+    ...run, kind: 'result', version, warnings, outputText, outputLines, sourceOf,
     foreignLines: foreign.length,
     outputChange: changeFrom(held.output, sent.output), consoleChange: changeFrom(held.console, sent.console),
   }, [run.output.buffer, run.map.buffer, sourceOf.buffer]);
@@ -98,5 +91,5 @@ function answer({ version, name, echo, bytes, text, shown, apart }) {
 self.onmessage = ({ data }) => answer(data);
 
 startTranslator().then(
-  () => postMessage({ kind: 'ready', vocabulary: vocabulary() }),
+  ({ vocabulary, classes, faults, warningKinds }) => postMessage({ kind: 'ready', vocabulary, classes, faults, warningKinds }),
   (error) => postMessage({ kind: 'failed', error: String(error) }));

@@ -17,8 +17,10 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
+import vm from 'node:vm';
 import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -658,6 +660,52 @@ describe('files and names', () => {
   });
 });
 
+// The names the program forms, for names of any characters: the page hands
+// the name to the translator in UTF-8, which upper-cases a to z and adds
+// the extensions over bytes as the command line does, so every other
+// character comes back as it went. A control character never reaches a
+// name: C0 controls and DEL are shown by their pictures (U+2400 on), C1
+// controls and the marks that turn the direction of text by U+FFFD.
+describe('names beyond Latin-1', () => {
+  const names = [
+    ['motor\u2013v2.asm', 'MOTOR\u2013V2.ASM', 'MOTOR\u2013V2.OUT'],
+    ['\u6d4b\u8bd5.asm', '\u6d4b\u8bd5.ASM', '\u6d4b\u8bd5.OUT'],
+    ['caf\u00e9', 'CAF\u00e9.INP', 'CAF\u00e9.OUT'], // as the program: a to z upper-cased, no other letter
+    ['evil\u202etxt.inp', 'EVIL\ufffdTXT.INP', 'EVIL\ufffdTXT.OUT'],
+    ['a\u0013b.asm', 'A\u2413B.ASM', 'A\u2413B.OUT'],
+    ['tab\there\n.asm', 'TAB\u2409HERE\u240a.ASM', 'TAB\u2409HERE\u240a.OUT'],
+    ['del\u007f.x\u0085y', 'DEL\u2421.X\ufffdY', 'DEL\u2421.OUT'],
+    ['\ud83d\ude00.asm', '\ud83d\ude00.ASM', '\ud83d\ude00.OUT'],
+  ];
+  const control = /[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/;
+
+  test('each name keeps its characters in the output name, the button, the console and the ZIP', async () => {
+    const page = await openPage();
+    const source = exampleBytes('blink.inp');
+    for (const [given, input, output] of names) {
+      await afterRun(page, () => page.evaluate(([content, name]) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([Uint8Array.from(content)], name));
+        for (const type of ['dragenter', 'dragover', 'drop']) {
+          document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }
+      }, [Array.from(source), given]));
+      assert.equal(await text(page, '#save'), 'Save ' + output, given);
+      assert.equal(await text(page, '#names'), input + ' \u2192 ' + output, given);
+      assert.ok((await consoleOf(page)).includes('Input filename:  ' + input + '\nOutput filename: ' + output + '\n'), given);
+      const saved = await savedFile(page);
+      assert.equal(saved.name, output, given);
+      assert.deepEqual(saved.bytes, runNative(source, 'blink.inp').output);
+    }
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-all')]);
+    const entries = Object.keys(unzip(fs.readFileSync(await download.path())));
+    for (const [, , output] of names) assert.ok(entries.includes(output), output + ' in ' + entries.join(', '));
+    for (const name of entries) assert.doesNotMatch(name, control);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('the editors', () => {
   // A token of every kind in each notation: the source's, and the output the
   // program makes of it (with the marker line of the fault in line 5).
@@ -799,6 +847,159 @@ describe('the editors', () => {
     assert.deepEqual((await savedFile(page)).bytes, runNative(edited, 'output.inp').output);
     assert.deepEqual(page.errors, []);
     await page.close();
+  });
+});
+
+// The colours of the source agree with the translator: the page reads a line
+// with the translator's own character classes and vocabularies, which the
+// translator's thread tells it once. Here that thread, as the page carries
+// it, runs in this process, and notations.js, bundled for it, colours every
+// line of a large source: the bench's generated lines, each also with a
+// character put in at random, and in front of it, as the fuzzers do. What
+// the translator reports for a line decides: a fault under a name, or the
+// output it made of it.
+describe('the colours and the translator', () => {
+  // The translator's thread of the page, started here: its description
+  // (the ready message) and a function that answers one request.
+  async function translatorThread() {
+    const html = fs.readFileSync(pagePath, 'utf8');
+    const code = /<script[^>]*id="translator-code"[^>]*>([\s\S]*?)<\/script>/.exec(html)[1].replace(/<\\\/script/gi, '</script');
+    let hear = null;
+    const context = { TextDecoder, TextEncoder, WebAssembly, performance, location: { href: pathToFileURL(pagePath).href },
+      importScripts() {}, postMessage: (data) => hear(data) };
+    context.self = context;
+    vm.createContext(context);
+    const description = await new Promise((ready) => {
+      hear = ready;
+      vm.runInContext(code, context);
+    });
+    assert.equal(description.kind, 'ready', description.error);
+    const ask = (request) => {
+      let answer = null;
+      hear = (data) => { answer = data; };
+      context.onmessage({ data: request });
+      return answer;
+    };
+    return { description, ask };
+  }
+
+  // The page's notations (notations.js) bundled for this process, with
+  // CodeMirror's StringStream, which reads a line as the editor does.
+  async function pageNotations() {
+    const esbuild = createRequire(path.join(root, 'web', 'package.json'))('esbuild');
+    const built = esbuild.buildSync({
+      stdin: { contents: "export { notations } from './notations.js'; export { StringStream } from '@codemirror/language';",
+        resolveDir: path.join(root, 'web', 'src') },
+      bundle: true, format: 'esm', platform: 'node', write: false, logLevel: 'warning',
+    });
+    return import('data:text/javascript;base64,' + Buffer.from(built.outputFiles[0].text).toString('base64'));
+  }
+
+  // The tokens of each line, { kind, text, at }, read in order by a
+  // notation's parser, its state carried from line to line.
+  function tokensOf(parser, StringStream, lines) {
+    const state = parser.startState(8);
+    return lines.map((line) => {
+      const found = [];
+      const stream = new StringStream(line, 8, 8);
+      while (!stream.eol()) {
+        stream.start = stream.pos;
+        const kind = parser.token(stream, state);
+        found.push({ kind, text: line.slice(stream.start, stream.pos), at: stream.start });
+      }
+      return found;
+    });
+  }
+
+  // The bench's lines, then each with one character of a row of odd ones
+  // put in at a random place, and a third of them with one in front.
+  function corpusOf(lines) {
+    const odd = ['_', '?', '@', '$', '.', '1', "'", ':', ' ', '\t', '\xe9', ',', '*', '#', '%', ';', '\xa0', '\f', '\v', 'a'];
+    let seed = 7;
+    const below = (n) => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return seed % n;
+    };
+    const corpus = [];
+    for (const line of lines) {
+      corpus.push(line);
+      const c = odd[below(odd.length)];
+      const at = below(line.length + 1);
+      corpus.push(line.slice(0, at) + c + line.slice(at));
+      if (below(3) === 0) corpus.push(c + line);
+    }
+    return corpus;
+  }
+
+  test('every label, statement, number and string coloured in a large source is one the translator takes', async () => {
+    const { description, ask } = await translatorThread();
+    const { notations, StringStream } = await pageNotations();
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-colours-'));
+    let generated;
+    try {
+      execFileSync(generator, ['--faults-every', '9', '10000', path.join(dir, 'corpus.inp')]);
+      generated = fs.readFileSync(path.join(dir, 'corpus.inp'), 'latin1').split('\r\n').slice(0, -1);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+    // Named lines first, each with what the translator says of its name.
+    const table = ['_X: NOP', '?X: NOP', '@X: NOP', '$X: NOP', 'X_: NOP', 'X?1: NOP', ' X: NOP', '\tX EQU 5',
+      '_X EQU 5', '\xe9X: NOP', 'X\xe9: NOP', '\xa0X: NOP'];
+    const corpus = table.concat(corpusOf(generated));
+    const run = ask({ version: 1, name: 'corpus.inp', echo: false, text: corpus.join('\n') + '\n' });
+    assert.equal(run.lineCount, corpus.length);
+    const output = run.outputText.split('\r\n');
+    const faulted = new Set(run.faults.map((fault) => fault.line));
+    // Every CALM form each name of the vocabularies may take.
+    const forms = new Map();
+    for (const rows of Object.values(description.vocabulary)) {
+      for (const [name, calm] of rows) (forms.get(name) || forms.set(name, new Set()).get(name)).add(calm || name);
+    }
+    const { tlcs42, calm } = notations(description.vocabulary, description.classes);
+    const sourceTokens = tokensOf(tlcs42.streamParser, StringStream, corpus);
+    const isMarker = (line) => /^[ \t]*\^ \d+$/.test(line);
+    const disagreements = [];
+    const checked = { label: 0, statement: 0, number: 0, literal: 0 }; // tokens checked, of each kind
+    corpus.forEach((source, i) => {
+      const lines = output.slice(run.map[2 * i] - 1, run.map[2 * i] - 1 + run.map[2 * i + 1]);
+      const pieces = lines.filter((line) => !isMarker(line));
+      const carets = lines.filter(isMarker).map((line) => line.indexOf('^'));
+      const outputTokens = tokensOf(calm.streamParser, StringStream, pieces).flat();
+      const tokens = sourceTokens[i];
+      const of = (found, ...kinds) => found.filter((token) => kinds.includes(token.kind));
+      // The translator left the line as it stood, or reported a fault in it:
+      // no output of its own to compare with.
+      const translated = pieces.join('\n') !== source && !faulted.has(i + 1);
+      const disagree = (what) => disagreements.push(`line ${i + 1}, ${what}: ${JSON.stringify(source)} -> ${JSON.stringify(lines)}`);
+      const labels = of(tokens, 'label').map((token) => ({ ...token, name: token.text.replace(/:$/, '') }));
+      const outputLabels = of(outputTokens, 'label').map((token) => token.text.replace(/:$/, ''));
+      for (const label of labels) {
+        checked.label++;
+        if (carets.some((column) => column >= label.at && column < label.at + label.name.length)) disagree('a fault under the label ' + label.name);
+        if (translated && !outputLabels.includes(label.name)) disagree('the label ' + label.name + ' not kept');
+      }
+      if (!translated) return;
+      for (const name of outputLabels) if (!labels.some((label) => label.name === name)) disagree('the label ' + name + ' not coloured');
+      const statements = of(tokens, 'mnemonic', 'directive');
+      if (statements.length === 0) disagree('no statement coloured');
+      for (const statement of statements) {
+        checked.statement++;
+        const written = forms.get(statement.text.toUpperCase());
+        if (!of(outputTokens, 'mnemonic', 'directive').some((token) => written.has(token.text.toUpperCase()) || token.text.startsWith('.'))) {
+          disagree('the statement ' + statement.text + ' not translated');
+        }
+      }
+      // A number or a string may become more than one (HIGH X: (X) .SR. 8), never none.
+      for (const kind of ['number', 'literal']) {
+        checked[kind] += of(tokens, kind).length;
+        if (of(outputTokens, kind).length < of(tokens, kind).length) disagree('a ' + kind + ' the output lacks');
+      }
+    });
+    for (const [kind, count] of Object.entries(checked)) assert.ok(count > 0, 'no ' + kind + ' checked');
+    assert.deepEqual(disagreements, []);
+    // The names of the table, as the translator takes them.
+    const labelled = table.map((_, i) => sourceTokens[i].some((token) => token.kind === 'label'));
+    assert.deepEqual(labelled, [false, false, false, false, true, true, true, true, false, false, false, false]);
   });
 });
 
@@ -2133,7 +2334,8 @@ function unzip(zip) {
     const size = zip.readUInt32LE(at + 18);
     const nameLength = zip.readUInt16LE(at + 26);
     const extraLength = zip.readUInt16LE(at + 28);
-    const name = zip.toString('latin1', at + 30, at + 30 + nameLength);
+    // A name in UTF-8 says so in its flags (bit 11); otherwise one byte a character.
+    const name = zip.toString((zip.readUInt16LE(at + 6) & 0x800) !== 0 ? 'utf8' : 'latin1', at + 30, at + 30 + nameLength);
     const start = at + 30 + nameLength + extraLength;
     const data = zip.subarray(start, start + size);
     entries[name] = method === 8 ? zlib.inflateRawSync(data) : Buffer.from(data);
