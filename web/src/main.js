@@ -408,7 +408,11 @@ session.startKeeping(() => ({
     const kept = $('kept');
     kept.dataset.kept = where;
     if (kept.textContent !== words) kept.textContent = words;
+    $('elsewhere').hidden = where !== 'elsewhere';
   });
+// Another tab changed the kept project: take its files, or write this one's over them.
+$('reload-kept').addEventListener('click', () => window.location.reload());
+$('keep-mine').addEventListener('click', () => session.keepMine());
 // The page starts with an example in its first file, at once, so that the
 // hooks have a source from the start; the files kept from before take the
 // list's place once read, unless a source was given meanwhile, and no
