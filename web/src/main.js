@@ -478,7 +478,8 @@ window.varnoske = {
   // The link to share the source shown (its name and /D with it); null when
   // it would be longer than 64 KB.
   shareLink,
-  // Writes the source away now: a promise of where it is kept ('indexeddb', 'localstorage' or 'none').
+  // Writes the source away now: a promise of where it is kept ('indexeddb', 'localstorage' or 'none'; 'elsewhere'
+  // when another tab changed the kept project, which is then left as it is).
   kept: () => session.flush().then(() => $('kept').dataset.kept),
   output: () => outputText,
   console: () => consoleText,

@@ -39,7 +39,7 @@ const KEEP_AFTER_MS = 400;    // a pause in typing before the source is written 
 let lineEnd = '\r\n';         // the line end of the file as opened; CR LF for typed text
 let saved = true;             // a file holds the source as it stands (opened unedited, or saved since)
 let describe = null;          // () => { current, files: [{ name, bytes: Uint8Array or null once edited, text(), lineEnd, saved }] }
-let say = null;               // (where, words): 'indexeddb', 'localstorage' or 'none', and what the page shows
+let say = null;               // (where, words): 'indexeddb', 'localstorage', 'none' or 'elsewhere', and what the page shows
 let pending = 0;              // timer of a write waiting for a pause
 let writing = null;           // the write under way, a promise
 let again = false;            // another change came while a write was under way

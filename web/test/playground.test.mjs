@@ -1294,6 +1294,23 @@ describe('nothing lost, whatever the storage does', () => {
     });
   }
 
+  test('without IndexedDB, localStorage refusing a source past its own limit keeps the copy before', async () => {
+    const noDatabase = () => { delete window.indexedDB; };
+    const lines = (n, c) => (';' + c.repeat(98) + '\n').repeat(n);
+    let page = await openPage({ beforeScripts: noDatabase });
+    await typeSource(page, lines(10000, 'k')); // 1 MB
+    assert.equal(await keptWhere(page), 'localstorage');
+    // 8 MB: past the 5 million characters or so that localStorage holds for a page.
+    await typeSource(page, lines(80000, 'x'));
+    assert.equal(await keptWhere(page), 'none');
+    assert.match(await keptNote(page), new RegExp('^Not kept: ' + size(8e6).replace('.', '\\.')
+      + ' is more than this browser allows for this page; the copy kept at \\d\\d:\\d\\d is still there\\.$'));
+    await page.close();
+    page = await openPage({ kept: true, beforeScripts: noDatabase });
+    assert.equal(await sourceOf(page), lines(10000, 'k'));
+    await page.close();
+  });
+
   // Two pages of one browser, each adding a file. The second page's write
   // must not drop the first's file without a word: it is told, and keeps
   // its own only when asked. With BroadcastChannel the word comes as soon
