@@ -221,7 +221,6 @@ function readLocally() {
 
 // --- Keeping ------------------------------------------------------------------
 
-
 // The sessions kept in IndexedDB and in localStorage (null for none, or
 // where the store cannot be read), and the newer of the two.
 async function storedSessions() {
@@ -397,6 +396,7 @@ function writeNow() {
     again = true;
     return writing;
   }
+  unwritten = false;
   writing = oneAtATime(write).catch((error) => say('none', 'Not kept: ' + error.message)).finally(() => {
     writing = null;
     if (again) {
