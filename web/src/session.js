@@ -47,6 +47,7 @@ let database = null;          // the open IndexedDB connection, a promise; null:
 let reading = null;           // the reading of the kept session, a promise; nothing is written while it goes on
 let kept = { stamp: null, when: 0 }; // the session this page last read or wrote: its stamp (null: none, or one without) and time
 let unwritten = false;        // a change not yet written (or taken back by the restore)
+let keptChanges = 0;          // how often kept changed (a write, the restore), so that a check that read before knows
 let overrule = null;          // the stamp of another page's session that this page may write over ("keep yours")
 
 // The line end a file's bytes use first: CR LF, CR or LF; CR LF when it has none.
@@ -311,6 +312,7 @@ async function write() {
       return;
     }
     kept = { stamp, when };
+    ++keptChanges;
     overrule = null;
     clearLocally();
     say('indexeddb', 'Kept in this browser.');
@@ -326,6 +328,7 @@ async function write() {
       return;
     }
     kept = { stamp, when };
+    ++keptChanges;
     overrule = null;
     clearDatabase().catch(() => {});
     say('localstorage', 'Kept in this browser.');
@@ -361,11 +364,13 @@ function told(stamp) {
   try { if (channel) channel.postMessage({ stamp }); } catch { /* no one to tell */ }
 }
 
-// Says so when the session kept is another page's, unless this page is reading or writing.
+// Says so when the session kept is another page's, unless this page is
+// reading or writing, or has done so while the stored session was read.
 async function checkElsewhere() {
   if (reading || writing || !describe) return;
+  const before = keptChanges;
   const { newest } = await storedSessions();
-  if (othersIn(newest) && !reading && !writing) say('elsewhere', ELSEWHERE);
+  if (keptChanges === before && !reading && !writing && othersIn(newest)) say('elsewhere', ELSEWHERE);
 }
 
 function listenToOthers() {
@@ -442,6 +447,7 @@ export function startKeeping(describeFile, tell) {
 export function restore(take) {
   reading = readKept().then((found) => {
     kept = found ? { stamp: stampOf(found.session), when: found.session.when || 0 } : { stamp: null, when: 0 };
+    ++keptChanges;
     if (take(found && { current: found.current, files: found.files })) {
       const shown = found.files[found.current];
       lineEnd = shown.lineEnd || '\r\n';
