@@ -467,7 +467,11 @@ session.startKeeping(() => ({
     const kept = $('kept');
     kept.dataset.kept = where;
     if (kept.textContent !== words) kept.textContent = words;
+    $('elsewhere').hidden = where !== 'elsewhere';
   });
+// Another tab changed the kept project: take its files, or write this one's over them.
+$('reload-kept').addEventListener('click', () => window.location.reload());
+$('keep-mine').addEventListener('click', () => session.keepMine());
 // The page starts with an example in its first file, at once, so that the
 // hooks have a source from the start; the files kept from before take the
 // list's place once read, unless a source was given meanwhile, and no
@@ -524,7 +528,8 @@ window.varnoske = {
   // The link to share the source shown (its name and /D with it); null when
   // it would be longer than 64 KB.
   shareLink,
-  // Writes the source away now: a promise of where it is kept ('indexeddb', 'localstorage' or 'none').
+  // Writes the source away now: a promise of where it is kept ('indexeddb', 'localstorage' or 'none'; 'elsewhere'
+  // when another tab changed the kept project, which is then left as it is).
   kept: () => session.flush().then(() => $('kept').dataset.kept),
   output: () => outputTextOf(shown()),
   console: () => shown().console || '',

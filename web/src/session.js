@@ -7,8 +7,17 @@
 //
 // IndexedDB holds it (it takes far more than localStorage's 5 MB or so);
 // where IndexedDB is missing or refuses it, localStorage; where neither
-// takes it, the page says that the source is not kept. The pane's text is
-// never touched by any of it.
+// takes it, the page says why, and the copy kept before stays as it was:
+// each write is whole or nothing, and a refusal never clears anything. The
+// pane's text is never touched by any of it.
+//
+// Pages open at once in other tabs keep the same project. A page writes
+// over the kept session only if it is the one the page last read or wrote;
+// when another page has written since, it says so ("This project was
+// changed in another tab") and lets the person reload it or keep this
+// page's files over it. Pages write one at a time (Web Locks), and a page
+// that wrote tells the others (BroadcastChannel, storage events), so that
+// the word comes at once, not only at the next write.
 //
 // Save source gives the file back: unedited, the bytes as opened; edited,
 // the text one byte a character (Latin-1), with the line ends the file had
@@ -17,19 +26,26 @@ import { bytesOf, latin1 } from './bytes.js';
 
 const DATABASE = 'varnoske';
 const FILES = 'files';        // object store: one record a file, by its id
-const SESSION = 'session';    // object store: the record 'open', { files: [id...], current: id, when }
+const SESSION = 'session';    // object store: the record 'open', { files: [id...], current: id, when, stamp }
 const LOCAL_PREFIX = 'varnoske.'; // localStorage keys: 'varnoske.session' and 'varnoske.file.ID'
-const fileId = (index) => 'file' + index; // a file's id: its place in the list
+const LOCAL_SESSION = LOCAL_PREFIX + 'session';
+const LOCAL_FILE = LOCAL_PREFIX + 'file.';
+const CHANNEL = 'varnoske.kept'; // BroadcastChannel: a page that wrote tells the others
+const LOCK = 'varnoske.kept';    // Web Lock: one page of the browser writes at a time
 const KEEP_AFTER_MS = 400;    // a pause in typing before the source is written away
 
 // Every file's state stands in its record (files.js); describe() tells it.
 let describe = null;          // () => { current, files: [{ name, bytes: Uint8Array or null once edited, text(), lineEnd, saved, echo }] }
-let say = null;               // (where, words): 'indexeddb', 'localstorage' or 'none', and what the page shows
+let say = null;               // (where, words): 'indexeddb', 'localstorage', 'none' or 'elsewhere', and what the page shows
 let pending = 0;              // timer of a write waiting for a pause
 let writing = null;           // the write under way, a promise
 let again = false;            // another change came while a write was under way
 let database = null;          // the open IndexedDB connection, a promise; null: not opened yet
 let reading = null;           // the reading of the kept session, a promise; nothing is written while it goes on
+let kept = { stamp: null, when: 0 }; // the session this page last read or wrote: its stamp (null: none, or one without) and time
+let unwritten = false;        // a change not yet written (or taken back by the restore)
+let keptChanges = 0;          // how often kept changed (a write, the restore), so that a check that read before knows
+let overrule = null;          // the stamp of another page's session that this page may write over ("keep yours")
 
 // The line end a file's bytes use first: CR LF, CR or LF; CR LF when it has none.
 export function lineEndOf(bytes) {
@@ -39,6 +55,13 @@ export function lineEndOf(bytes) {
   }
   return '\r\n';
 }
+
+// A session: its files' ids, the id of the one shown, when it was written,
+// and its stamp, new at each write, which tells pages whose it is.
+const stampOf = (session) => (session && session.stamp) || null;
+const idsOf = (session) => (session && Array.isArray(session.files) ? session.files : []);
+const sessionOf = (ids, current, stamp, when) => ({ files: ids, current: ids[current], when, stamp });
+const newStamp = () => Date.now().toString(36) + '-' + Math.random().toString(36).slice(2, 10);
 
 // --- IndexedDB ------------------------------------------------------------
 
@@ -65,33 +88,62 @@ function openDatabase() {
   return database;
 }
 
-// One transaction over both stores; act(files, session) asks for what it needs.
+// One transaction over both stores; act(files, session, give, guard) asks
+// for what it needs. An error thrown by act, or by a callback wrapped in
+// guard(), gives the whole transaction up: nothing of it is written, and the
+// promise fails with that error (a refusal at the commit with the
+// transaction's own, QuotaExceededError when the storage is full).
 async function inDatabase(mode, act) {
   const db = await openDatabase();
   return new Promise((resolve, reject) => {
     const tx = db.transaction([FILES, SESSION], mode);
     let result;
+    let failure = null;
+    const guard = (callback) => (...args) => {
+      try {
+        callback(...args);
+      } catch (error) {
+        failure = failure || error;
+        try { tx.abort(); } catch { /* already over */ }
+      }
+    };
     tx.oncomplete = () => resolve(result);
-    tx.onabort = () => reject(tx.error || new Error('the write was given up'));
+    tx.onabort = () => reject(failure || tx.error || new Error('the write was given up'));
     tx.onerror = () => {}; // the abort that follows tells
-    try {
-      act(tx.objectStore(FILES), tx.objectStore(SESSION), (value) => { result = value; });
-    } catch (error) {
-      try { tx.abort(); } catch { /* already over */ }
-      reject(error);
-    }
+    guard(act)(tx.objectStore(FILES), tx.objectStore(SESSION), (value) => { result = value; }, guard);
   });
 }
 
-const putInDatabase = (session, kept) => inDatabase('readwrite', (files, sessions) => {
-  files.clear();
-  kept.forEach((file, index) => files.put(file, fileId(index)));
-  sessions.put(session, 'open');
+// Writes a session in one transaction: the files under new ids, then the
+// session that names them, then the records it no longer names out. A write
+// refused anywhere leaves the copy kept before as it was. When the session
+// kept there is not the one this page last saw (another page wrote it
+// meanwhile), nothing is written, and the answer is { elsewhere }.
+const putInDatabase = (current, records, stamp, when, seen) => inDatabase('readwrite', (files, sessions, give, guard) => {
+  const request = sessions.get('open');
+  request.onsuccess = guard(() => {
+    if (stampOf(request.result) !== seen) {
+      give({ elsewhere: request.result });
+      return;
+    }
+    const ids = records.map((file, index) => stamp + '.' + index);
+    records.forEach((file, index) => files.put(file, ids[index]));
+    sessions.put(sessionOf(ids, current, stamp, when), 'open');
+    const keys = files.getAllKeys();
+    keys.onsuccess = guard(() => { for (const id of keys.result) if (!ids.includes(id)) files.delete(id); });
+    give({});
+  });
 });
 
 const clearDatabase = () => inDatabase('readwrite', (files, sessions) => {
   files.clear();
   sessions.clear();
+});
+
+// The session record alone; null for none.
+const readDatabaseSession = () => inDatabase('readonly', (files, sessions, give) => {
+  const request = sessions.get('open');
+  request.onsuccess = () => give(request.result || null);
 });
 
 // The kept session and its files from IndexedDB; null for none.
@@ -113,14 +165,41 @@ const readDatabase = () => inDatabase('readonly', (files, sessions, give) => {
 
 // --- localStorage -----------------------------------------------------------
 
-// The bytes go in as one character a byte, the text as it is.
-function putLocally(session, kept) {
-  clearLocally();
-  kept.forEach((file, index) => {
-    const stored = { ...file, bytes: file.bytes ? latin1(file.bytes) : null };
-    localStorage.setItem(LOCAL_PREFIX + 'file.' + fileId(index), JSON.stringify(stored));
-  });
-  localStorage.setItem(LOCAL_PREFIX + 'session', JSON.stringify(session));
+const readLocalSession = () => JSON.parse(localStorage.getItem(LOCAL_SESSION) || 'null');
+
+// Writes a session: each file whose record differs from the one kept in its
+// place goes in under a new key, then the session that names them, and only
+// then do the keys it no longer names go. A refusal takes out just what this
+// write put in, so that the copy kept before stays whole. The bytes go in as
+// one character a byte, the text as it is. As in IndexedDB, a session
+// written meanwhile by another page is not written over: { elsewhere }.
+function putLocally(current, records, stamp, when, seen) {
+  const old = readLocalSession();
+  if (stampOf(old) !== seen) return { elsewhere: old };
+  const oldIds = idsOf(old);
+  const ids = [];
+  const added = [];
+  try {
+    records.forEach((file, index) => {
+      const value = JSON.stringify({ ...file, bytes: file.bytes ? latin1(file.bytes) : null });
+      const same = oldIds[index];
+      if (same !== undefined && localStorage.getItem(LOCAL_FILE + same) === value) {
+        ids.push(same);
+        return;
+      }
+      ids.push(stamp + '.' + index);
+      localStorage.setItem(LOCAL_FILE + ids[index], value);
+      added.push(ids[index]);
+    });
+    localStorage.setItem(LOCAL_SESSION, JSON.stringify(sessionOf(ids, current, stamp, when)));
+  } catch (error) {
+    for (const id of added) localStorage.removeItem(LOCAL_FILE + id);
+    throw error;
+  }
+  for (const key of Object.keys(localStorage)) {
+    if (key.startsWith(LOCAL_FILE) && !ids.includes(key.slice(LOCAL_FILE.length))) localStorage.removeItem(key);
+  }
+  return {};
 }
 
 function clearLocally() {
@@ -130,15 +209,37 @@ function clearLocally() {
 }
 
 function readLocally() {
-  const session = JSON.parse(localStorage.getItem(LOCAL_PREFIX + 'session') || 'null');
+  const session = readLocalSession();
   if (!session || !Array.isArray(session.files)) return null;
-  const files = session.files.map((id) => JSON.parse(localStorage.getItem(LOCAL_PREFIX + 'file.' + id) || 'null'));
+  const files = session.files.map((id) => JSON.parse(localStorage.getItem(LOCAL_FILE + id) || 'null'));
   if (files.some((file) => !file)) return null;
   for (const file of files) if (file.bytes !== null) file.bytes = bytesOf(file.bytes);
   return { session, files };
 }
 
 // --- Keeping ------------------------------------------------------------------
+
+// The sessions kept in IndexedDB and in localStorage (null for none, or
+// where the store cannot be read), and the newer of the two.
+async function storedSessions() {
+  let inDatabase = null;
+  try {
+    inDatabase = await readDatabaseSession();
+  } catch { /* no IndexedDB here */ }
+  let local = null;
+  try {
+    local = readLocalSession();
+  } catch { /* no localStorage here */ }
+  const newest = [inDatabase, local].filter(Boolean).sort((a, b) => (b.when || 0) - (a.when || 0))[0] || null;
+  return { newest, inDatabase, local };
+}
+
+// Whether the session kept is another page's: neither the one this page
+// last read or wrote, nor one it was told to write over.
+function othersIn(newest) {
+  const stamp = stampOf(newest);
+  return newest !== null && stamp !== kept.stamp && stamp !== overrule;
+}
 
 // The records of the files as they stand, and the index of the one shown.
 function fileRecords() {
@@ -150,36 +251,141 @@ function fileRecords() {
   return { current, records };
 }
 
-// Writes the sources away: IndexedDB, else localStorage, else nowhere, and
-// says which. The other store's copy goes, so that only the newest is kept.
+// A size as people read it: bytes, KB or MB.
+function sizeText(size) {
+  if (size < 1024) return size + (size === 1 ? ' byte' : ' bytes');
+  if (size < 1048576) return (size / 1024).toFixed(1) + ' KB';
+  return (size / 1048576).toFixed(1) + ' MB';
+}
+
+// When a copy was kept: its time of day, and its day when not today.
+function timeText(when) {
+  const at = new Date(when);
+  const time = String(at.getHours()).padStart(2, '0') + ':' + String(at.getMinutes()).padStart(2, '0');
+  if (at.toDateString() === new Date().toDateString()) return 'at ' + time;
+  return 'on ' + at.toLocaleDateString(undefined, { day: 'numeric', month: 'short', year: 'numeric' }) + ' at ' + time;
+}
+
+// Why nothing was kept, in plain words, and which copy is kept instead.
+function notKept(refusal, size, copy) {
+  let reason;
+  if (refusal && refusal.name === 'QuotaExceededError') {
+    reason = sizeText(size) + ' is more than this browser allows for this page';
+  } else if (refusal && refusal.name === 'SecurityError') {
+    reason = 'this browser does not let this page keep anything (its settings forbid it)';
+  } else {
+    const why = refusal ? String(refusal.message || refusal.name).replace(/\.$/, '') : '';
+    reason = 'this browser refused to keep it' + (why ? ' (' + why + ')' : '');
+  }
+  return 'Not kept: ' + reason + (copy && copy.when
+    ? '; the copy kept ' + timeText(copy.when) + ' is still there.'
+    : '. Save source keeps the file shown in a file.');
+}
+
+const ELSEWHERE = 'This project was changed in another tab: reload it, or keep yours.';
+
+// Writes the sources away, IndexedDB first, else localStorage, and says
+// where. Each store's write is whole or nothing; once one has taken it, the
+// other's older copy goes. Where neither takes it, both keep what they had
+// and the page says why. A session written by another page since this one
+// read or wrote its own is never written over unasked: the page says so,
+// and keepMine() lets this one's go over it. Pages of the browser write one
+// at a time where it has Web Locks.
 async function write() {
   const { current, records } = fileRecords();
-  const ids = records.map((file, index) => fileId(index));
-  const session = { files: ids, current: ids[current], when: Date.now() };
+  const stamp = newStamp();
+  const when = Date.now();
   const size = records.reduce((sum, file) => sum + (file.bytes ? file.bytes.length : file.text.length), 0);
+  const { newest, inDatabase: inDatabaseSeen, local } = await storedSessions();
+  if (othersIn(newest)) {
+    say('elsewhere', ELSEWHERE);
+    return;
+  }
   let refusal; // why the browser refused the last store tried
   try {
-    await putInDatabase(session, records);
+    const done = await putInDatabase(current, records, stamp, when, stampOf(inDatabaseSeen));
+    if (done.elsewhere !== undefined) {
+      say('elsewhere', ELSEWHERE);
+      return;
+    }
+    kept = { stamp, when };
+    ++keptChanges;
+    overrule = null;
     clearLocally();
     say('indexeddb', 'Kept in this browser.');
+    told(stamp);
     return;
   } catch (error) {
     refusal = error;
   }
   try {
-    putLocally(session, records);
+    const done = putLocally(current, records, stamp, when, stampOf(local));
+    if (done.elsewhere !== undefined) {
+      say('elsewhere', ELSEWHERE);
+      return;
+    }
+    kept = { stamp, when };
+    ++keptChanges;
+    overrule = null;
     clearDatabase().catch(() => {});
     say('localstorage', 'Kept in this browser.');
+    told(stamp);
     return;
   } catch (error) {
     if (!refusal || refusal.name !== 'QuotaExceededError') refusal = error;
   }
-  clearLocally();
-  clearDatabase().catch(() => {});
-  const tooLarge = refusal && refusal.name === 'QuotaExceededError';
-  say('none', tooLarge
-    ? 'Not kept: the ' + (records.length > 1 ? 'files' : 'source') + ' (' + (size / 1048576).toFixed(1) + ' MB) is larger than this browser\'s storage allows. Save source keeps it in a file.'
-    : 'Not kept: this browser refuses the page its storage (' + (refusal ? refusal.message || refusal.name : 'none') + '). Save source keeps it in a file.');
+  say('none', notKept(refusal, size, newest));
+}
+
+// Web Locks where there are (one page writes at a time), else at once.
+function oneAtATime(act) {
+  if (typeof navigator === 'undefined' || !navigator.locks || !navigator.locks.request) return act();
+  let started = false;
+  return navigator.locks.request(LOCK, () => {
+    started = true;
+    return act();
+  }).catch((error) => {
+    if (started) throw error;
+    return act(); // locks refused to this page: as without them
+  });
+}
+
+// --- Other pages --------------------------------------------------------------
+
+// A page that wrote tells the others at once (BroadcastChannel, where pages
+// opened from a file have one); where they do not hear it, they find out from
+// a storage event, when they are shown again, and at the latest before they
+// write next.
+let channel = null;
+function told(stamp) {
+  try { if (channel) channel.postMessage({ stamp }); } catch { /* no one to tell */ }
+}
+
+// Says so when the session kept is another page's, unless this page is
+// reading or writing, or has done so while the stored session was read.
+async function checkElsewhere() {
+  if (reading || writing || !describe) return;
+  const before = keptChanges;
+  const { newest } = await storedSessions();
+  if (keptChanges === before && !reading && !writing && othersIn(newest)) say('elsewhere', ELSEWHERE);
+}
+
+function listenToOthers() {
+  try {
+    channel = new BroadcastChannel(CHANNEL);
+    channel.onmessage = () => { checkElsewhere(); };
+  } catch { /* no BroadcastChannel: the storage event and the checks below */ }
+  window.addEventListener('storage', (event) => {
+    if (event.key === null || event.key === LOCAL_SESSION) checkElsewhere();
+  });
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') checkElsewhere(); });
+}
+
+// The choice "keep yours": this page's files go over those of the other page.
+export async function keepMine() {
+  const { newest } = await storedSessions();
+  overrule = stampOf(newest);
+  return writeNow();
 }
 
 // Writes now, one write at a time; a change during a write writes again after it.
@@ -187,12 +393,13 @@ function writeNow() {
   clearTimeout(pending);
   pending = 0;
   if (!describe) return Promise.resolve();
-  if (reading) return reading.then(writeNow);
+  if (reading) return reading.then(() => (unwritten ? writeNow() : undefined));
   if (writing) {
     again = true;
     return writing;
   }
-  writing = write().catch((error) => say('none', 'Not kept: ' + error.message)).finally(() => {
+  unwritten = false;
+  writing = oneAtATime(write).catch((error) => say('none', 'Not kept: ' + error.message)).finally(() => {
     writing = null;
     if (again) {
       again = false;
@@ -204,6 +411,7 @@ function writeNow() {
 
 // After a change: a write once the typing pauses.
 function changed() {
+  unwritten = true;
   clearTimeout(pending);
   pending = setTimeout(writeNow, KEEP_AFTER_MS);
 }
@@ -215,6 +423,7 @@ function changed() {
 export function startKeeping(describeFile, tell) {
   describe = describeFile;
   say = tell;
+  listenToOthers();
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden' && pending) writeNow(); });
   window.addEventListener('pagehide', () => { if (pending) writeNow(); });
   window.addEventListener('beforeunload', (event) => {
@@ -233,7 +442,17 @@ export function startKeeping(describeFile, tell) {
 // the page shows before does not take the kept files' place. Settles once
 // done.
 export function restore(take) {
-  reading = readKept().then(take).finally(() => { reading = null; });
+  reading = readKept().then((found) => {
+    kept = found ? { stamp: stampOf(found.session), when: found.session.when || 0 } : { stamp: null, when: 0 };
+    ++keptChanges;
+    if (take(found && { current: found.current, files: found.files })) {
+      // The page shows what is kept: nothing to write until it changes, so
+      // that opening it in another tab tells no other page of a change.
+      clearTimeout(pending);
+      pending = 0;
+      unwritten = false;
+    }
+  }).finally(() => { reading = null; });
   return reading;
 }
 
@@ -250,7 +469,7 @@ async function readKept() {
   if (found.length === 0) return null;
   found.sort((a, b) => (b.session.when || 0) - (a.session.when || 0));
   const { session, files } = found[0];
-  return { current: Math.max(0, session.files.indexOf(session.current)), files };
+  return { session, current: Math.max(0, session.files.indexOf(session.current)), files };
 }
 
 // A change of the files (a list, a text, a name, /D): kept a moment later.

@@ -1405,7 +1405,8 @@ describe('nothing lost', () => {
     // 4 MB: neither takes it. The page says so; the pane keeps it all, and the output follows.
     await typeSource(page, lines(40000));
     assert.equal(await keptWhere(page), 'none');
-    assert.match(await text(page, '#kept'), /^Not kept: the source \(3\.8 MB\) is larger than this browser's storage allows/);
+    assert.match(await text(page, '#kept'),
+      /^Not kept: 3\.8 MB is more than this browser allows for this page; the copy kept at \d\d:\d\d is still there\.$/);
     assert.equal((await sourceOf(page)).length, 4e6);
     assert.equal((await outputOf(page)).length, latin1(runNative(Buffer.from(lines(40000), 'latin1'), 'output.inp').output).length);
     // Back under the limits, it is kept again.
@@ -1415,6 +1416,140 @@ describe('nothing lost', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+});
+
+// Storage that refuses a write, and two pages writing the same project.
+describe('nothing lost, whatever the storage does', () => {
+  const keptWhere = (page) => page.evaluate(() => window.varnoske.kept());
+  const entryNames = (page) => page.$$eval('#files li', (items) => items.map((item) => item.querySelector('.file-name').textContent));
+  const keptNote = (page) => text(page, '#kept');
+  // Each store throws the error named in window.refuse (null: none) at a write of the kept project.
+  const refusing = (refuse) => ({
+    content: `(${(initial) => {
+      window.refuse = initial;
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (window.refuse.indexeddb) throw new DOMException('The write was refused.', window.refuse.indexeddb);
+        return put.apply(this, args);
+      };
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (window.refuse.localstorage && String(key).startsWith('varnoske.')) {
+          throw new DOMException('The write was refused.', window.refuse.localstorage);
+        }
+        return setItem.call(this, key, value);
+      };
+    }})(${JSON.stringify(refuse)})`,
+  });
+  const size = (bytes) => (bytes < 1048576 ? (bytes / 1024).toFixed(1) + ' KB' : (bytes / 1048576).toFixed(1) + ' MB');
+  const reasons = {
+    QuotaExceededError: (bytes) => size(bytes) + ' is more than this browser allows for this page',
+    UnknownError: () => 'this browser refused to keep it (The write was refused)',
+  };
+
+  // Where the last good copy is (IndexedDB, or localStorage where IndexedDB
+  // refuses everything) × why the next write is refused.
+  for (const [where, error] of [['indexeddb', 'QuotaExceededError'], ['indexeddb', 'UnknownError'],
+    ['localstorage', 'QuotaExceededError']]) {
+    test(`a write refused (${error}) leaves the copy kept in ${where} as it was`, async () => {
+      const refuse = { indexeddb: where === 'localstorage' ? 'QuotaExceededError' : null, localstorage: null };
+      let page = await openPage({ beforeScripts: refusing(refuse) });
+      // The two-file project: the page's blink.inp and one opened, 30,000 bytes.
+      const opened = Buffer.from((';' + 'z'.repeat(58) + '\r\n').repeat(500), 'latin1');
+      await openBytes(page, opened, 'Long.asm');
+      assert.equal(await keptWhere(page), where);
+      const keptAt = await keptNote(page);
+      assert.equal(keptAt, 'Kept in this browser.');
+
+      // Now both stores refuse: an edit is not kept, and the note says why, how much, and what is kept.
+      await page.evaluate((name) => { window.refuse = { indexeddb: name, localstorage: name }; }, error);
+      await focusPane(page, 'source');
+      await page.keyboard.press('Control+End');
+      await afterRun(page, () => page.keyboard.type('; lost'));
+      assert.equal(await keptWhere(page), 'none');
+      const projectSize = exampleBytes('blink.inp').length + opened.length - 500 + '; lost'.length; // edited: LF line ends
+      const note = await keptNote(page);
+      assert.ok(note.startsWith('Not kept: ' + reasons[error](projectSize) + '; the copy kept at '), note);
+      assert.match(note, /the copy kept at \d\d:\d\d is still there\.$/);
+      assert.ok(!/0\.0 MB/.test(note), note);
+      await page.close();
+
+      // Opened again: the two files as last kept, Long.asm unedited.
+      page = await openPage({ kept: true });
+      assert.deepEqual(await entryNames(page), ['blink.inp', 'Long.asm']);
+      assert.equal(await sourceOf(page), latin1(opened).replace(/\r\n/g, '\n'));
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('without IndexedDB, localStorage refusing a source past its own limit keeps the copy before', async () => {
+    const noDatabase = () => { delete window.indexedDB; };
+    const lines = (n, c) => (';' + c.repeat(98) + '\n').repeat(n);
+    let page = await openPage({ beforeScripts: noDatabase });
+    await typeSource(page, lines(10000, 'k')); // 1 MB
+    assert.equal(await keptWhere(page), 'localstorage');
+    // 8 MB: past the 5 million characters or so that localStorage holds for a page.
+    await typeSource(page, lines(80000, 'x'));
+    assert.equal(await keptWhere(page), 'none');
+    assert.match(await keptNote(page), new RegExp('^Not kept: ' + size(8e6).replace('.', '\\.')
+      + ' is more than this browser allows for this page; the copy kept at \\d\\d:\\d\\d is still there\\.$'));
+    await page.close();
+    page = await openPage({ kept: true, beforeScripts: noDatabase });
+    assert.equal(await sourceOf(page), lines(10000, 'k'));
+    await page.close();
+  });
+
+  // Two pages of one browser, each adding a file. The second page's write
+  // must not drop the first's file without a word: it is told, and keeps
+  // its own only when asked. With BroadcastChannel the word comes as soon
+  // as the other page writes; without, at the page's own next write.
+  for (const channel of [true, false]) {
+    test(`two tabs each add a file: the later one is told, and chooses (${channel ? 'with' : 'without'} BroadcastChannel)`, async () => {
+      const noChannel = channel ? null : () => { delete window.BroadcastChannel; };
+      const earlier = await openPage(); // clears what earlier tests kept, and keeps blink.inp
+      assert.equal(await keptWhere(earlier), 'indexeddb');
+      await earlier.close();
+      const first = await openPage({ kept: true, beforeScripts: noChannel });
+      assert.deepEqual(await entryNames(first), ['blink.inp']);
+      const second = await openPage({ kept: true, beforeScripts: noChannel });
+      assert.deepEqual(await entryNames(second), ['blink.inp']);
+      const one = Buffer.from('; one\r\n\tNOP\r\n', 'latin1');
+      const two = Buffer.from('; two\r\n\tNOP\r\n', 'latin1');
+      await openBytes(first, one, 'one.inp');
+      assert.equal(await keptWhere(first), 'indexeddb');
+      if (channel) await second.waitForSelector('#kept[data-kept="elsewhere"]');
+      else assert.notEqual(await second.$eval('#kept', (kept) => kept.dataset.kept), 'elsewhere');
+      await openBytes(second, two, 'two.inp');
+      assert.equal(await keptWhere(second), 'elsewhere');
+      assert.equal(await keptNote(second), 'This project was changed in another tab: reload it, or keep yours.');
+      assert.equal(await second.isVisible('#elsewhere'), true);
+      assert.equal(await first.isVisible('#elsewhere'), false);
+
+      // A third page sees the first's files: the second wrote nothing over them.
+      const third = await openPage({ kept: true });
+      assert.deepEqual(await entryNames(third), ['blink.inp', 'one.inp']);
+      await third.close();
+
+      // Keep yours: the second's files are kept, and the first is told in its turn, at once or when it writes.
+      await second.click('#keep-mine');
+      assert.equal(await keptWhere(second), 'indexeddb');
+      assert.equal(await second.isVisible('#elsewhere'), false);
+      if (channel) await first.waitForSelector('#kept[data-kept="elsewhere"]');
+      await focusPane(first, 'source');
+      await afterRun(first, () => first.keyboard.type('; mine'));
+      assert.equal(await keptWhere(first), 'elsewhere');
+      // Reload it: the first now shows the second's files.
+      first.on('dialog', (dialog) => dialog.accept()); // its edit is not saved to a file: the browser asks
+      await Promise.all([first.waitForNavigation(), first.click('#reload-kept')]);
+      await first.waitForSelector('#output[data-run]');
+      assert.deepEqual(await entryNames(first), ['blink.inp', 'two.inp']);
+      assert.equal(await sourceOf(first), '; two\n\tNOP\n');
+      assert.deepEqual([...first.errors, ...second.errors], []);
+      await first.close();
+      await second.close();
+    });
+  }
 });
 
 describe('smaller mends', () => {
