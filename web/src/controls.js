@@ -56,7 +56,8 @@ export async function toClipboard(text) {
 }
 
 // bench: { loadSource(bytes, name, first), openFiles([{ bytes, name }]), saveAll(), translateNow(), outputBytes(),
-//          outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh() }
+//          outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh(),
+//          current() (the output shown is the source's as it stands), translated() (a promise of that) }
 export function wireControls(bench) {
   const example = $('example');
   const openInput = $('open');
@@ -77,7 +78,19 @@ export function wireControls(bench) {
     bench.loadSource(Uint8Array.from(text, (c) => c.charCodeAt(0)), name, first);
   }
 
-  const save = () => download(bench.outputBytes(), bench.outputName());
+  // Save NAME.OUT saves the output of the source as it stands: while that is
+  // translated, once it is shown (a click meanwhile adds nothing).
+  let saving = false;
+  async function save() {
+    if (saving) return;
+    if (!bench.current()) {
+      saving = true;
+      bench.status('Saving the output once the translation is shown\u2026');
+      await bench.translated();
+      saving = false;
+    }
+    download(bench.outputBytes(), bench.outputName());
+  }
   const saveSource = () => download(bench.sourceBytes(), bench.sourceName());
 
   // The example chosen in the list, loaded; a key that only moved through the
@@ -105,7 +118,13 @@ export function wireControls(bench) {
   $('load-example').addEventListener('click', loadChosen);
 
   // The output text as the file holds it, CR LF line ends included.
+  // Not while the output shown is an older source's: the browser lets a page
+  // copy only at a click, not once a long translation is done.
   async function copyOutput() {
+    if (!bench.current()) {
+      bench.status('Copy output waits for the translation: it copies once the output is shown.');
+      return;
+    }
     const text = bench.outputText();
     const copied = await toClipboard(text);
     const lines = text.split('\n').length - 1;

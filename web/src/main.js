@@ -31,6 +31,9 @@ import * as project from './files.js';
 
 const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
 const DEBOUNCE_MS = 150;
+// A change not shown within this long marks the output, the console and the
+// faults stale; a short translation, as after typing, shows before it.
+const STALE_AFTER_MS = 250;
 const $ = (id) => document.getElementById(id);
 
 const loading = Annotation.define(); // a transaction that puts an opened file or an example in the source
@@ -49,6 +52,8 @@ let wanted = false;     // a translation is wanted, to go when none is out
 const waiting = [];     // what translated() promised, settled when the current version is shown
 let asked = 0;          // when the request out was sent
 let lastShown = false;  // whether the last answer was shown (the translator tells the changes from what is shown)
+let staleTimer = 0;     // timer of the stale marks, set while the output shown is not the source's
+let staleShown = false; // the stale marks are shown
 let sourceBytes = null; // the bytes as opened; null once edited (then taken from the text)
 let sourceGiven = null; // the text given to setSource, as given; null once edited
 let sourceName = PASTED_NAME;
@@ -99,6 +104,7 @@ wireCompare(outputView, status);
 wireReports(() => { for (const view of [sourceView, outputView, consoleView]) view.requestMeasure(); });
 const controls = wireControls({
   loadSource, openFiles, saveAll, translateNow: () => { changed(); translateNow(); }, status,
+  current: () => shownVersion === version, translated: () => window.varnoske.translated(),
   outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
   sourceBytes: session.bytesToSave, sourceName: () => sourceName,
   startAfresh: () => loadSource(new Uint8Array(0), PASTED_NAME),
@@ -133,6 +139,7 @@ function answered(run) {
 }
 
 function show(run) {
+  showStale(false);
   outputBytes = run.output;
   outputName = run.outputName;
   outputText = run.outputText;
@@ -175,6 +182,35 @@ function showCounts(faults, warnings) {
 function changed() {
   ++version;
   note = '';
+  if (!staleTimer && !staleShown) staleTimer = setTimeout(() => showStale(shownVersion !== version), STALE_AFTER_MS);
+}
+
+// While the output shown is not that of the source as it stands: the
+// output, the console and the faults marked busy (and so drawn stale), the
+// status saying so, Save waiting for the translation and Copy output not
+// copying until it is shown; all undone when it is.
+function showStale(on) {
+  clearTimeout(staleTimer);
+  staleTimer = 0;
+  if (on === staleShown) return;
+  staleShown = on;
+  for (const id of ['output-pane', 'console-pane', 'faults-pane', 'names']) $(id).setAttribute('aria-busy', String(on));
+  $('save').textContent = on ? 'Save when translated' : 'Save ' + outputName;
+  $('save').setAttribute('aria-describedby', on ? 'names save-waits' : 'names');
+  const copy = $('copy');
+  copy.setAttribute('aria-disabled', String(on));
+  if (on) copy.setAttribute('aria-describedby', 'copy-waits');
+  else copy.removeAttribute('aria-describedby');
+  copy.title = on ? $('copy-waits').textContent : '';
+  if (on && ready) status('Translating\u2026');
+}
+
+// How far a long translation of the source shown is, in lines, as the
+// program's stars tell it; only of a run of the source as it stands.
+function progressed(run) {
+  if (run.version !== version || shownVersion === version) return;
+  showStale(true);
+  status('Translating\u2026 ' + run.done.toLocaleString('en') + ' of ' + run.of.toLocaleString('en') + ' lines');
 }
 
 // Puts a whole source in the pane: its text, its bytes as opened (null once
@@ -506,5 +542,6 @@ startTranslation({
   },
   result: answered,
   apart: answeredApart,
+  progress: progressed,
   failed: (reason) => status('The translator could not be started: ' + reason),
 });

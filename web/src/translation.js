@@ -14,9 +14,10 @@ export function meaningOf(code, explained = false) {
 }
 
 // Starts the worker. ready(vocabulary) when it is, result(answer) for each
-// answer, apart(answer) for each of a file not shown, failed(reason) when it
-// cannot start.
-export function startTranslation({ ready, result, apart, failed }) {
+// answer, apart(answer) for each of a file not shown, progress({ version,
+// done, of }) while a long run of the file shown goes on (lines read of
+// lines), failed(reason) when it cannot start.
+export function startTranslation({ ready, result, apart, progress, failed }) {
   const code = document.getElementById('translator-code').textContent;
   const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
   try {
@@ -31,6 +32,8 @@ export function startTranslation({ ready, result, apart, failed }) {
       ready(data.vocabulary);
     } else if (data.kind === 'apart') {
       apart(data);
+    } else if (data.kind === 'progress') {
+      progress(data);
     } else if (data.kind === 'failed') {
       failed(data.error);
     } else {

@@ -15,6 +15,12 @@ export async function startTranslator() {
   engine = await self.createVarnoske();
 }
 
+// tell(lines) hears the progress of each run that follows, as often as the
+// console gets a star (every 100 lines); null: nobody.
+export function onProgress(tell) {
+  engine.onProgress = tell;
+}
+
 function copyBytes(pointer, size) {
   return engine.HEAPU8.slice(pointer, pointer + size);
 }

@@ -7,7 +7,7 @@
 // changes that bring the output and console panes from what they hold to
 // the new text, so that the page's thread does no more than show them. The first message it sends says that it
 // is ready, with the vocabularies the panes colour.
-import { startTranslator, translate, meaningOf, vocabulary } from './translator.js';
+import { startTranslator, translate, meaningOf, vocabulary, onProgress } from './translator.js';
 import { latin1, bytesOf, countLineEnds, foreignCharacters, unicodeName } from './bytes.js';
 
 // The warning of a line holding characters that have no Latin-1 byte, as
@@ -57,6 +57,41 @@ function sourceLinesOf(map, outputLines) {
 
 const told = new Set(); // the fault codes whose meanings the page has been sent
 
+// The lines the program reads of bytes: each ends at a CR LF, a CR alone or
+// an LF; a last one without a line end counts too; nothing after a Ctrl-Z.
+function linesOf(bytes) {
+  let end = bytes.indexOf(0x1a);
+  if (end < 0) end = bytes.length;
+  let lines = 0;
+  for (let i = 0; i < end; ++i) {
+    const c = bytes[i];
+    if (c === 10) ++lines;
+    else if (c === 13) {
+      ++lines;
+      if (bytes[i + 1] === 10) ++i;
+    }
+  }
+  const last = end > 0 ? bytes[end - 1] : 10;
+  return last === 10 || last === 13 ? lines : lines + 1;
+}
+
+// A run of the source shown tells the page how far it is, as the program's
+// stars do, once it has taken a second, then every quarter of a second:
+// { kind: 'progress', version, done, of }, in lines.
+const PROGRESS_AFTER_MS = 1000;
+const PROGRESS_EVERY_MS = 250;
+function tellProgress(version, bytes) {
+  let of = -1; // counted only for a run that takes long enough to tell
+  let next = performance.now() + PROGRESS_AFTER_MS;
+  onProgress((done) => {
+    const now = performance.now();
+    if (now < next) return;
+    next = now + PROGRESS_EVERY_MS;
+    if (of < 0) of = linesOf(bytes);
+    postMessage({ kind: 'progress', version, done, of });
+  });
+}
+
 // A request: { version, name, echo } with the source as bytes (an opened
 // file) or as text (one byte a character); shown: whether the page showed
 // the last answer. A request of a file not shown (apart: its id) is
@@ -74,7 +109,10 @@ function answer({ version, name, echo, bytes, text, shown, apart }) {
   }
   if (shown) held = sent;
   const foreign = text === undefined ? [] : foreignCharacters(text);
-  const run = translate(bytes || bytesOf(text), name, echo);
+  const source = bytes || bytesOf(text);
+  tellProgress(version, source);
+  const run = translate(source, name, echo);
+  onProgress(null);
   const meanings = {}; // code: [in short, at length]
   for (const { code } of run.faults) {
     if (told.has(code)) continue;
