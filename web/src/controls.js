@@ -55,6 +55,17 @@ export async function toClipboard(text) {
   }
 }
 
+// Whether bytes look like a binary file rather than a source: more than
+// one in ten of the first 64 KB are NUL or control bytes other than TAB,
+// LF, FF, CR and Ctrl-Z; how many, of how many.
+const LOOKED_AT = 65536;
+function controlBytes(bytes) {
+  const head = bytes.subarray(0, LOOKED_AT);
+  let control = 0;
+  for (const b of head) if ((b < 0x20 && b !== 9 && b !== 10 && b !== 12 && b !== 13 && b !== 0x1a) || b === 0x7f) ++control;
+  return { binary: control * 10 > head.length, control, of: head.length };
+}
+
 // bench: { loadSource(bytes, name, first), openFiles([{ bytes, name }]), saveAll(), translateNow(), outputBytes(),
 //          outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh(),
 //          current() (the output shown is the source's as it stands), translated() (a promise of that) }
@@ -63,11 +74,23 @@ export function wireControls(bench) {
   const openInput = $('open');
   const dropCover = $('drop-cover');
 
-  // Each file opened or dropped together becomes an entry of the list.
+  // Each file opened or dropped together becomes an entry of the list; one
+  // that looks binary only when the question is answered yes. Opened, it is
+  // translated as its bytes, as the program would.
   async function openFiles(files) {
-    const opened = await Promise.all(Array.from(files, async (file) => ({
+    const read = await Promise.all(Array.from(files, async (file) => ({
       bytes: new Uint8Array(await file.arrayBuffer()), name: file.name,
     })));
+    const opened = read.filter(({ bytes, name }) => {
+      const { binary, control, of } = controlBytes(bytes);
+      return !binary || window.confirm(name + ' looks like a binary file, not a source: ' + control + ' of its first '
+        + of + ' bytes are NUL or control bytes. Open it all the same? It is translated as its bytes, as the program would.');
+    });
+    if (opened.length < read.length) {
+      const left = read.filter((file) => !opened.includes(file)).map((file) => file.name);
+      bench.status('Not opened: ' + left.join(', ') + '.');
+    }
+    if (opened.length === 0) return;
     example.value = '';
     bench.openFiles(opened);
   }

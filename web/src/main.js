@@ -34,6 +34,9 @@ const DEBOUNCE_MS = 150;
 // A change not shown within this long marks the output, the console and the
 // faults stale; a short translation, as after typing, shows before it.
 const STALE_AFTER_MS = 250;
+// A whole source this large (in characters) takes the page a while to take
+// in: marked stale at once, so that the first frame drawn says so.
+const LARGE_SOURCE = 1 << 18;
 const $ = (id) => document.getElementById(id);
 
 const loading = Annotation.define(); // a transaction that puts an opened file or an example in the source
@@ -178,11 +181,13 @@ function showCounts(faults, warnings) {
   $('fault-count').textContent = '(' + faults + (warnings > 0 ? ', ' + warnings + (warnings === 1 ? ' warning)' : ' warnings)') : ')');
 }
 
-// Something the translation depends on changed: the source or /D.
-function changed() {
+// Something the translation depends on changed: the source or /D; large:
+// a whole source of LARGE_SOURCE characters or more comes.
+function changed(large = false) {
   ++version;
   note = '';
-  if (!staleTimer && !staleShown) staleTimer = setTimeout(() => showStale(shownVersion !== version), STALE_AFTER_MS);
+  if (large) showStale(true);
+  else if (!staleTimer && !staleShown) staleTimer = setTimeout(() => showStale(shownVersion !== version), STALE_AFTER_MS);
 }
 
 // While the output shown is not that of the source as it stands: the
@@ -206,11 +211,13 @@ function showStale(on) {
 }
 
 // How far a long translation of the source shown is, in lines, as the
-// program's stars tell it; only of a run of the source as it stands.
+// program's stars tell it; only of a run of the source as it stands, and
+// all lines done only once the marks say that the output is stale.
 function progressed(run) {
-  if (run.version !== version || shownVersion === version) return;
+  if (run.version !== version || shownVersion === version || (run.done === run.of && !staleShown)) return;
   showStale(true);
-  status('Translating\u2026 ' + run.done.toLocaleString('en') + ' of ' + run.of.toLocaleString('en') + ' lines');
+  status('Translating\u2026 ' + run.done.toLocaleString('en') + ' of ' + run.of.toLocaleString('en') + ' lines'
+    + (run.done === run.of ? '; showing the output\u2026' : ''));
 }
 
 // Puts a whole source in the pane: its text, its bytes as opened (null once
@@ -221,7 +228,7 @@ function putSource(text, bytes, name, first) {
   sourceBytes = bytes;
   sourceGiven = null;
   sourceName = name;
-  changed();
+  changed(text.length >= LARGE_SOURCE);
   translateNow();
   sourceView.dispatch({
     changes: { from: 0, to: sourceView.state.doc.length, insert: text },
@@ -332,7 +339,7 @@ function showFile(index) {
   // The notation and the TAB width as they are now, whenever the state was made.
   sourceView.dispatch({ effects: [languages.source.reconfigure(sourceLanguage), tabWidth.reconfigure(EditorState.tabSize.of(setting('tabWidth')))] });
   controls.example.value = '';
-  changed();
+  changed(sourceView.state.doc.length >= LARGE_SOURCE);
   translateNow();
 }
 
@@ -491,7 +498,7 @@ window.varnoske = {
     touched = true;
     // Pasted, not opened: no file holds it, and edited it saves with CR LF.
     session.startedNew(text.length === 0);
-    changed();
+    changed(text.length >= LARGE_SOURCE);
     translateNow();
     sourceView.dispatch({
       changes: { from: 0, to: sourceView.state.doc.length, insert },

@@ -77,7 +77,8 @@ function linesOf(bytes) {
 
 // A run of the source shown tells the page how far it is, as the program's
 // stars do, once it has taken a second, then every quarter of a second:
-// { kind: 'progress', version, done, of }, in lines.
+// { kind: 'progress', version, done, of }, in lines; and once all are
+// translated, while the answer is made ready.
 const PROGRESS_AFTER_MS = 1000;
 const PROGRESS_EVERY_MS = 250;
 function tellProgress(version, bytes) {
@@ -113,6 +114,7 @@ function answer({ version, name, echo, bytes, text, shown, apart }) {
   tellProgress(version, source);
   const run = translate(source, name, echo);
   onProgress(null);
+  postMessage({ kind: 'progress', version, done: run.lineCount, of: run.lineCount });
   const meanings = {}; // code: [in short, at length]
   for (const { code } of run.faults) {
     if (told.has(code)) continue;

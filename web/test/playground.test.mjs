@@ -1531,6 +1531,92 @@ describe('a large source', () => {
   });
 });
 
+// Files no source is like, as a person may open them by mistake: the first
+// 150 KB of a compiled program, lines of 100,000 characters, 1 MB of NUL
+// bytes. binary: the page asks before it opens the file.
+function oddFiles() {
+  const longLine = (i) => '\tLD\tA,#' + i + '\t; ' + 'wide, (#1) *'.repeat(100000 / 12).slice(0, 100000 - 12);
+  return [
+    { name: 'program.bin', bytes: fs.readFileSync(nativeProgram).subarray(0, 150000), binary: true },
+    { name: 'long.inp', bytes: Buffer.from(Array.from({ length: 5 }, (_, i) => longLine(i)).join('\r\n') + '\r\n', 'latin1'), binary: false },
+    { name: 'zeros.bin', bytes: Buffer.alloc(1 << 20), binary: true },
+  ];
+}
+
+// Opens a file, answering the page's question, if it asks, with accept;
+// the questions asked.
+async function openAnswering(page, { bytes, name }, accept = true) {
+  const asked = [];
+  const answer = (dialog) => {
+    asked.push(dialog.message());
+    return accept ? dialog.accept() : dialog.dismiss();
+  };
+  page.on('dialog', answer);
+  if (accept) {
+    await openBytes(page, bytes, name);
+  } else {
+    await page.setInputFiles('#open', { name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) });
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Not opened'));
+  }
+  page.off('dialog', answer);
+  return asked;
+}
+
+describe('any file, bounded', () => {
+  const elements = (page) => page.evaluate(() => document.querySelectorAll('*').length);
+
+  test('a binary file, lines of 100,000 characters, 1 MB of NUL: under 20,000 elements, shown as the program reads them', async () => {
+    for (const file of oddFiles()) {
+      const page = await openPage();
+      const asked = await openAnswering(page, file);
+      assert.equal(asked.length, file.binary ? 1 : 0, file.name);
+      if (file.binary) assert.match(asked[0], new RegExp('^' + file.name.replace('.', '\\.') + ' looks like a binary file'));
+      const native = runNative(file.bytes, file.name);
+      assert.equal(await outputOf(page), latin1(native.output), file.name);
+      assert.equal(await consoleOf(page), native.console, file.name);
+      assert.equal(await sourceOf(page), latin1(file.bytes).replace(/\r\n?/g, '\n'), file.name);
+      const shown = await elements(page);
+      assert.ok(shown < 20000, `${file.name}: ${shown} elements once shown`);
+      // The control bytes in view are marks, their pictures in their place.
+      if (file.binary) {
+        const marks = await page.$$eval('#source .cm-specialChar', (all) => all.map((mark) => [mark.title, mark.dataset.shown]));
+        assert.ok(marks.length > 0, file.name);
+        if (file.name === 'zeros.bin') assert.match(marks[0][1], /^\u2400+$/);
+        assert.ok(marks.some(([title]) => title === 'Control character null'), file.name);
+      }
+      // Sideways to the middle of the longest line, and a key typed there: still within bounds.
+      await focusPane(page, 'source');
+      await page.keyboard.press('Control+Home');
+      await page.evaluate(() => {
+        const scroller = document.querySelector('#source .cm-scroller');
+        scroller.scrollLeft = scroller.scrollWidth / 2;
+      });
+      await page.waitForTimeout(100);
+      await afterRun(page, () => page.keyboard.press('x'));
+      const typed = await elements(page);
+      assert.ok(typed < 20000, `${file.name}: ${typed} elements after a key`);
+      assert.equal((await sourceOf(page))[0], 'x', file.name);
+      assert.deepEqual(page.errors, [], file.name);
+      await page.close();
+    }
+  });
+
+  test('a file that looks binary opens only when the question is answered yes', async () => {
+    const page = await openPage();
+    const zeros = oddFiles().find((file) => file.name === 'zeros.bin');
+    const asked = await openAnswering(page, zeros, false);
+    assert.equal(asked.length, 1);
+    assert.equal(await text(page, '#status'), 'Not opened: zeros.bin.');
+    assert.match(await sourceOf(page), /blink demo/);
+    assert.deepEqual((await page.evaluate(() => window.varnoske.files())).map((file) => file.name), ['blink.inp']);
+    // A source with a few control bytes among its text is no binary file: no question.
+    const few = Buffer.from('; a NUL \x00, a bell \x07 and a Ctrl-Z\r\n\tNOP\r\n\x1a', 'latin1');
+    assert.deepEqual(await openAnswering(page, { bytes: few, name: 'few.inp' }), []);
+    assert.equal(await outputOf(page), latin1(runNative(few, 'few.inp').output));
+    await page.close();
+  });
+});
+
 describe('the translator on its own thread', () => {
   // A source of n lines of one statement each, as typed (LF line ends).
   const repeated = (line, n) => (line + '\n').repeat(n);
