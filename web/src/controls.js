@@ -59,6 +59,7 @@ export async function toClipboard(text) {
 // one in ten of the first 64 KB are NUL or control bytes other than TAB,
 // LF, FF, CR and Ctrl-Z; how many, of how many.
 const LOOKED_AT = 65536;
+const LARGE_FILE = 1 << 18;
 function controlBytes(bytes) {
   const head = bytes.subarray(0, LOOKED_AT);
   let control = 0;
@@ -68,7 +69,8 @@ function controlBytes(bytes) {
 
 // bench: { loadSource(bytes, name, first), openFiles([{ bytes, name }]), saveAll(), translateNow(), outputBytes(),
 //          outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh(),
-//          current() (the output shown is the source's as it stands), translated() (a promise of that) }
+//          current() (the output shown is the source's as it stands), translated() (a promise of that),
+//          markStale() (the output shown is about to be an older source's) }
 export function wireControls(bench) {
   const example = $('example');
   const openInput = $('open');
@@ -92,6 +94,12 @@ export function wireControls(bench) {
     }
     if (opened.length === 0) return;
     example.value = '';
+    // A large file takes the page a while to take in: the output is marked
+    // stale, and drawn so, first.
+    if (opened.some(({ bytes }) => bytes.length >= LARGE_FILE)) {
+      bench.markStale();
+      await new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn, 0)));
+    }
     bench.openFiles(opened);
   }
 

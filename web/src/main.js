@@ -108,6 +108,7 @@ wireReports(() => { for (const view of [sourceView, outputView, consoleView]) vi
 const controls = wireControls({
   loadSource, openFiles, saveAll, translateNow: () => { changed(); translateNow(); }, status,
   current: () => shownVersion === version, translated: () => window.varnoske.translated(),
+  markStale: () => changed(true), // a new version: what is shown, or comes before the file is in, is stale
   outputBytes: () => outputBytes, outputText: () => outputText, outputName: () => outputName,
   sourceBytes: session.bytesToSave, sourceName: () => sourceName,
   startAfresh: () => loadSource(new Uint8Array(0), PASTED_NAME),

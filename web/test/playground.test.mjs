@@ -1673,6 +1673,89 @@ describe('the translator on its own thread', () => {
   });
 });
 
+describe('never an old result shown as current', () => {
+  test('a slow translation: stale marks, "Translating…" and its lines, Save waiting, Copy refusing; unmarked once shown', async (t) => {
+    if (!fs.existsSync(generator)) {
+      t.skip(`${generator} is missing`);
+      return;
+    }
+    const lines = 300000;
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-gen-'));
+    execFileSync(generator, [String(lines), path.join(dir, 'slow.inp')]);
+    const bytes = fs.readFileSync(path.join(dir, 'slow.inp'));
+    fs.rmSync(dir, { recursive: true, force: true });
+    const page = await openPage();
+    const native = runNative(bytes, 'slow.inp');
+    // In the page: what it shows at every change of the status or of the
+    // marks; the first time the marks come, Save and Copy output are clicked.
+    await page.evaluate(() => {
+      const $ = (id) => document.getElementById(id);
+      const look = () => ({
+        status: $('status').textContent,
+        busy: ['output-pane', 'console-pane', 'faults-pane'].map((id) => $(id).getAttribute('aria-busy') === 'true'),
+        edge: getComputedStyle($('output')).outlineStyle,
+        save: $('save').textContent,
+        copy: $('copy').getAttribute('aria-disabled') === 'true',
+        at: performance.now(),
+      });
+      window.seen = [];
+      let clicked = false;
+      const note = () => {
+        window.seen.push(look());
+        if (!clicked && $('output-pane').getAttribute('aria-busy') === 'true') {
+          clicked = true;
+          $('save').click();
+          $('copy').click();
+          window.afterClicks = $('status').textContent;
+        }
+      };
+      new MutationObserver(note).observe($('status'), { childList: true, characterData: true, subtree: true });
+      new MutationObserver(note).observe($('output-pane'), { attributes: true, attributeFilter: ['aria-busy'] });
+      $('open').addEventListener('change', () => { window.changedAt = performance.now(); }, { capture: true, once: true });
+    });
+    const saved = page.waitForEvent('download', { timeout: 120000 });
+    await openBytes(page, bytes, 'slow.inp');
+    const download = await saved;
+    const seen = await page.evaluate(() => window.seen);
+    const stale = seen.filter((state) => state.busy[0]);
+    assert.ok(stale.length > 0, 'marked stale while it translated');
+    for (const state of stale) {
+      assert.deepEqual(state.busy, [true, true, true]);
+      assert.equal(state.edge, 'dashed');
+      assert.equal(state.save, 'Save when translated');
+      assert.equal(state.copy, true);
+    }
+    assert.match(stale[0].status, /^Translating\u2026/);
+    // Copy said that it waits; the output never went to the clipboard.
+    assert.equal(await page.evaluate(() => window.afterClicks), 'Copy output waits for the translation: it copies once the output is shown.');
+    assert.ok(!seen.some((state) => /clipboard/.test(state.status)));
+    // The lines done, of the lines the program reads, as the stars tell them.
+    const done = seen.map((state) => /^Translating\u2026 ([\d,]+) of ([\d,]+) lines/.exec(state.status)).filter(Boolean)
+      .map(([, count, of]) => [Number(count.replace(/,/g, '')), Number(of.replace(/,/g, ''))]);
+    assert.ok(done.length > 0, 'progress told');
+    for (const [count, of] of done) {
+      assert.equal(of, lines);
+      assert.ok(count <= of && count % 100 === 0, String(count));
+    }
+    assert.deepEqual(done.map(([count]) => count), done.map(([count]) => count).sort((a, b) => a - b));
+    // Saved once shown: the output of the source opened.
+    assert.equal(download.suggestedFilename(), 'SLOW.OUT');
+    assert.deepEqual(fs.readFileSync(await download.path()), native.output);
+    // Shown: every mark gone.
+    const last = seen[seen.length - 1];
+    assert.deepEqual(last.busy, [false, false, false]);
+    assert.equal(last.edge, 'none');
+    assert.equal(last.save, 'Save SLOW.OUT');
+    assert.equal(last.copy, false);
+    assert.match(last.status, new RegExp('^' + lines + ' source lines, 0 with a fault'));
+    assert.equal(await outputOf(page), latin1(native.output));
+    console.log(`timing: ${lines} generated lines opened: the stale marks ${(stale[0].at - await page.evaluate(() => window.changedAt)).toFixed(0)} ms ` +
+      `after the file's choice; ${done.length} progress reports`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('hooks that hold', () => {
   test('every hook answers while the translator is still loading; a source given then is translated', async () => {
     const page = await context.newPage();
