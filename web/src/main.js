@@ -143,6 +143,9 @@ function answered(run) {
 }
 
 function show(run) {
+  outputContainer.dataset.msAnswer = (performance.now() - asked).toFixed(2);
+  outputContainer.dataset.msTranslate = run.timing.translate.toFixed(2);
+  outputContainer.dataset.msPrepare = run.timing.prepare.toFixed(2);
   showStale(false);
   outputBytes = run.output;
   outputName = run.outputName;

@@ -109,12 +109,14 @@ function answer({ version, name, echo, bytes, text, shown, apart }) {
     return;
   }
   if (shown) held = sent;
+  const started = performance.now();
   const foreign = text === undefined ? [] : foreignCharacters(text);
   const source = bytes || bytesOf(text);
   tellProgress(version, source);
   const run = translate(source, name, echo);
   onProgress(null);
   postMessage({ kind: 'progress', version, done: run.lineCount, of: run.lineCount });
+  const translated = performance.now();
   const meanings = {}; // code: [in short, at length]
   for (const { code } of run.faults) {
     if (told.has(code)) continue;
@@ -131,6 +133,8 @@ function answer({ version, name, echo, bytes, text, shown, apart }) {
   postMessage({
     ...run, kind: 'result', version, warnings, meanings, outputText, outputLines, sourceOf,
     foreignLines: foreign.length,
+    // ms: the run with its faults and warnings read, then the rest of the answer made
+    timing: { translate: translated - started, prepare: performance.now() - translated },
     outputChange: changeFrom(held.output, sent.output), consoleChange: changeFrom(held.console, sent.console),
   }, [run.output.buffer, run.map.buffer, sourceOf.buffer]);
 }

@@ -1980,6 +1980,17 @@ describe('a large source: the goals', () => {
     let page = await openPage();
     const faulty = Buffer.from('\tLD\tA B\r\n'.repeat(100000), 'latin1');
     say(`100,000 all-faulty lines, from opened to painted: ${(await openTimed(page, faulty, 'faulty.inp')).toFixed(0)} ms`);
+    // Where that time goes: until the answer is back from the translator's
+    // thread, then the page showing it (of which the line map, tints, marks
+    // and diagnostics), the rest the browser's layout and paint.
+    const parts = await page.$eval('#output', (output) => ({
+      answer: Number(output.dataset.msAnswer), shown: Number(output.dataset.ms), lines: Number(output.dataset.msLines),
+      translate: Number(output.dataset.msTranslate), prepare: Number(output.dataset.msPrepare),
+    }));
+    say(`of which: the answer back from the translator ${parts.answer.toFixed(0)} ms (the run with its faults read ` +
+      `${parts.translate.toFixed(0)} ms, the answer made ${parts.prepare.toFixed(0)} ms, the rest waiting and passing), ` +
+      `shown by the page ${(parts.shown - parts.answer).toFixed(0)} ms (line map, tints, marks and diagnostics ` +
+      `${parts.lines.toFixed(0)} ms of it)`);
     most = Math.max(most, await elements(page));
     await middleOfSource(page);
     say(`a key every 180 ms after that: ${figures(await keysEvery(page, 10, 180))}`);
@@ -2023,6 +2034,29 @@ describe('a large source: the goals', () => {
     say(`elements in the page, the most of the above: ${most}`);
     assert.deepEqual(page.errors, []);
     await page.close();
+
+    // Files no source is like: the longest task on the page's thread while
+    // each opens, the time until it is painted, keys typed in it, the elements.
+    for (const file of oddFiles()) {
+      page = await openPage();
+      page.on('dialog', (dialog) => dialog.accept());
+      await page.evaluate(() => {
+        window.longest = 0;
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+        }).observe({ type: 'longtask' });
+      });
+      const opened = await openTimed(page, file.bytes, file.name);
+      const longest = await page.evaluate(() => window.longest);
+      const shown = await elements(page);
+      await focusPane(page, 'source');
+      await page.keyboard.press('Control+Home');
+      const keys = await keysEvery(page, 10, 180);
+      say(`${file.name} (${file.bytes.length} bytes): painted ${opened.toFixed(0)} ms after its choice, longest task ` +
+        `${longest.toFixed(0)} ms, ${shown} elements; a key every 180 ms: ${figures(keys)}`);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
     t.diagnostic(report.join('; '));
   });
 });
