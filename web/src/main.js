@@ -208,9 +208,10 @@ function showStale(on) {
   $('save').setAttribute('aria-describedby', on ? 'names save-waits' : 'names');
   const copy = $('copy');
   copy.setAttribute('aria-disabled', String(on));
-  if (on) copy.setAttribute('aria-describedby', 'copy-waits');
-  else copy.removeAttribute('aria-describedby');
-  copy.title = on ? $('copy-waits').textContent : '';
+  for (const [name, value] of [['aria-describedby', 'copy-waits'], ['title', $('copy-waits').textContent]]) {
+    if (on) copy.setAttribute(name, value);
+    else copy.removeAttribute(name);
+  }
   if (on && ready) status('Translating\u2026');
 }
 
