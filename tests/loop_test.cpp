@@ -182,6 +182,25 @@ TEST_F(LoopTest, AStarEveryHundredLinesWithoutEcho) {
   EXPECT_EQ(ProgressCount, 50);
 }
 
+// The progress is told as often as a star would come, with /D too: the
+// lines read so far.
+std::vector<long long> progressHeard;
+void HearProgress(long long lines) { progressHeard.push_back(lines); }
+
+TEST_F(LoopTest, TheProgressIsToldAtEveryStarWithOrWithoutEcho) {
+  std::string source;
+  for (int i = 0; i < 250; ++i) source += ";\r\n";
+  const std::vector<long long> expected = {100, 200};
+  for (const bool withEcho : {false, true}) {
+    echo = withEcho;
+    progressHeard.clear();
+    ProgressListener = HearProgress;
+    Translate(source);
+    ProgressListener = nullptr;
+    EXPECT_EQ(progressHeard, expected) << "echo " << withEcho;
+  }
+}
+
 TEST_F(LoopTest, TheFaultsAreToldEachCountedFaultOnce) {
   Translate("; fine\r\n LD A B\r\n LD A,B\r\n\tRETI\t1\r\n LD A B C\r\n");
   std::vector<std::tuple<long long, int, int>> heard;  // line, column, code

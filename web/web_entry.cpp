@@ -23,6 +23,7 @@
 
 #include "characters.h"
 #include "driver/memory_run.h"
+#include "engine/loop.h"
 #include "engine/statement_head.h"
 #include "expressions/expression.h"
 #include "line/fault_table.h"
@@ -107,6 +108,24 @@ void DescribeClass(const char* name, bool (*belongs)(char)) {
 
 }  // namespace varnoske::web
 
+// The progress of a run, as often as the console gets a star: the lines
+// read so far, handed to the function the worker put at Module.onProgress
+// (none: nobody is told). A call out, nothing kept: the run allocates nothing
+// for it.
+EM_JS(void, vk_tell_progress, (double lines), {
+  if (Module['onProgress']) Module['onProgress'](lines);
+});
+
+namespace varnoske::web {
+
+namespace {
+
+void TellProgress(long long lines) { vk_tell_progress(double(lines)); }
+
+}  // namespace
+
+}  // namespace varnoske::web
+
 using namespace varnoske;
 using namespace varnoske::web;
 
@@ -128,7 +147,9 @@ EMSCRIPTEN_KEEPALIVE char* vk_name_room(std::size_t size) {
 // Translates the source under the name in the name room; echo: the /D option.
 // Returns the number of faults.
 EMSCRIPTEN_KEEPALIVE int vk_translate(int echo) {
+  ProgressListener = TellProgress;
   TranslateInMemory(source, givenName, echo != 0, run);
+  ProgressListener = nullptr;
   // The page reads numbers of 32 bits.
   faults.clear();
   for (const MemoryRun::Fault& fault : run.faults)

@@ -12,6 +12,7 @@ namespace varnoske {
 void (*FaultListener)(long long line, int column, int code) = nullptr;
 void (*WarningListener)(long long line, WarningKind kind, long long dropped) = nullptr;
 void (*LineListener)(long long line, long long firstOutputLine, long long outputLines) = nullptr;
+void (*ProgressListener)(long long lines) = nullptr;
 
 namespace {
 
@@ -75,6 +76,7 @@ void WriteErrorLine() {
 void ShowProgress() {
   if (++ProgressCount < kLinesPerStar) return;
   ProgressCount = 0;
+  if (ProgressListener != nullptr) ProgressListener(LineCount);
   if (EchoLines) return;
   ConsoleWriteChar('*');
   ConsoleFlushIfWatched();

@@ -29,6 +29,11 @@ extern void (*WarningListener)(long long line, WarningKind kind, long long dropp
 // nobody listens. The browser page pairs the lines of its two panes with it.
 extern void (*LineListener)(long long line, long long firstOutputLine, long long outputLines);
 
+// Told as often as the console gets a progress star (every 100 lines read),
+// with /D too: the number of lines read so far. Null: nobody listens. The
+// browser page shows a long translation's progress with it.
+extern void (*ProgressListener)(long long lines);
+
 // Writes the header line, then translates InFile line by line into OutFile:
 // reads each line into SourceLine, counts it (LineCount, ProgressCount),
 // echoes it or shows a star on the console, translates it (see

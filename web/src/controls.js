@@ -55,20 +55,52 @@ export async function toClipboard(text) {
   }
 }
 
+// Whether bytes look like a binary file rather than a source: more than
+// one in ten of the first 64 KB are NUL or control bytes other than TAB,
+// LF, FF, CR and Ctrl-Z; how many, of how many.
+const LOOKED_AT = 65536;
+const LARGE_FILE = 1 << 18;
+function controlBytes(bytes) {
+  const head = bytes.subarray(0, LOOKED_AT);
+  let control = 0;
+  for (const b of head) if ((b < 0x20 && b !== 9 && b !== 10 && b !== 12 && b !== 13 && b !== 0x1a) || b === 0x7f) ++control;
+  return { binary: control * 10 > head.length, control, of: head.length };
+}
+
 // workbench: the calls of the page's files and panes (main.js) that the
 // controls use: { loadSource(bytes, name, first), openFiles([{ bytes, name }]), saveAll(), echoChanged(checked),
-// outputBytes(), outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh() }
+// outputBytes(), outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh(),
+// current() (the output shown is the source's as it stands), translated() (a promise of that),
+// markStale() (the output shown is about to be an older source's) }
 export function wireControls(workbench) {
   const example = $('example');
   const openInput = $('open');
   const dropCover = $('drop-cover');
 
-  // Each file opened or dropped together becomes an entry of the list.
+  // Each file opened or dropped together becomes an entry of the list; one
+  // that looks binary only when the question is answered yes. Opened, it is
+  // translated as its bytes, as the program would.
   async function openFiles(files) {
-    const opened = await Promise.all(Array.from(files, async (file) => ({
+    const read = await Promise.all(Array.from(files, async (file) => ({
       bytes: new Uint8Array(await file.arrayBuffer()), name: file.name,
     })));
+    const opened = read.filter(({ bytes, name }) => {
+      const { binary, control, of } = controlBytes(bytes);
+      return !binary || window.confirm(name + ' looks like a binary file, not a source: ' + control + ' of its first '
+        + of + ' bytes are NUL or control bytes. Open it all the same? It is translated as its bytes, as the program would.');
+    });
+    if (opened.length < read.length) {
+      const left = read.filter((file) => !opened.includes(file)).map((file) => file.name);
+      workbench.status('Not opened: ' + left.join(', ') + '.');
+    }
+    if (opened.length === 0) return;
     example.value = '';
+    // A large file takes the page a while to take in: the output is marked
+    // stale, and drawn so, first.
+    if (opened.some(({ bytes }) => bytes.length >= LARGE_FILE)) {
+      workbench.markStale();
+      await new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn, 0)));
+    }
     workbench.openFiles(opened);
   }
 
@@ -78,7 +110,19 @@ export function wireControls(workbench) {
     workbench.loadSource(Uint8Array.from(text, (c) => c.charCodeAt(0)), name, first);
   }
 
-  const save = () => download(workbench.outputBytes(), workbench.outputName());
+  // Save NAME.OUT saves the output of the source as it stands: while that is
+  // translated, once it is shown (a click meanwhile adds nothing).
+  let saving = false;
+  async function save() {
+    if (saving) return;
+    if (!workbench.current()) {
+      saving = true;
+      workbench.status('Saving the output once the translation is shown\u2026');
+      await workbench.translated();
+      saving = false;
+    }
+    download(workbench.outputBytes(), workbench.outputName());
+  }
   const saveSource = () => download(workbench.sourceBytes(), workbench.sourceName());
 
   // The example chosen in the list, loaded; a key that only moved through the
@@ -106,7 +150,13 @@ export function wireControls(workbench) {
   $('load-example').addEventListener('click', loadChosen);
 
   // The output text as the file holds it, CR LF line ends included.
+  // Not while the output shown is an older source's: the browser lets a page
+  // copy only at a click, not once a long translation is done.
   async function copyOutput() {
+    if (!workbench.current()) {
+      workbench.status('Copy output waits for the translation: it copies once the output is shown.');
+      return;
+    }
     const text = workbench.outputText();
     const copied = await toClipboard(text);
     const lines = text.split('\n').length - 1;

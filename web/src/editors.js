@@ -4,9 +4,9 @@
 // (Ctrl+F), go to line (Ctrl+Alt+G), undo (Ctrl+Z, Ctrl+Y), several
 // selections (Ctrl+click, Ctrl+D), control bytes shown visibly. The page's
 // own layers (tints, lit lines, fault marks) come in through `extra`.
-import { EditorState } from '@codemirror/state';
+import { EditorState, RangeSetBuilder, StateEffect } from '@codemirror/state';
 import {
-  EditorView, keymap, lineNumbers, drawSelection, highlightSpecialChars, rectangularSelection, crosshairCursor,
+  EditorView, Decoration, ViewPlugin, keymap, lineNumbers, drawSelection, rectangularSelection, crosshairCursor,
 } from '@codemirror/view';
 import {
   defaultKeymap, history, historyKeymap, insertNewline, cursorDocStart, cursorDocEnd,
@@ -30,21 +30,99 @@ const typeTab = (view) => {
 // space and the soft hyphen), its number as title; so is a character that
 // has no Latin-1 byte, which is translated as '?', named as U+XXXX.
 const SPECIAL = /[\u0000-\u0008\u000b-\u001f\u007f-\u009f\u00a0\u00ad]|[^\u0000-\u00ff]/gu;
+const NAMES = { 0: 'null', 7: 'bell', 8: 'backspace', 11: 'vertical tab', 27: 'escape' };
 
-function foreignMark(code, description, placeholder) {
-  if (code <= 0xff) return null; // the editor's own mark
-  const mark = document.createElement('span');
-  mark.className = 'cm-specialChar';
-  mark.textContent = placeholder;
-  mark.title = unicodeName(code) + ' has no Latin-1 byte: translated as ' + (code > 0xffff ? '??' : '?');
-  mark.setAttribute('aria-label', mark.title);
+// A mark is a span around the characters themselves, drawn as their
+// pictures (page.css shows data-shown in their place): one element for a
+// run of one character, and the text stays the file's, to select and copy.
+// Marked are the lines in view, and of a long line the columns in view and
+// WINDOW more each side, marked anew as the pane scrolls sideways: a binary
+// file or a line of 100,000 characters costs no more than a screenful.
+const WINDOW = 120;
+const marks = new Map(); // by character and length of the run
+function markOf(code, count) {
+  const key = code * 65536 + count;
+  let mark = marks.get(key);
+  if (!mark) {
+    if (marks.size > 4096) marks.clear();
+    const title = code > 0xff
+      ? unicodeName(code) + ' has no Latin-1 byte: translated as ' + (code > 0xffff ? '??' : '?')
+      : 'Control character ' + (NAMES[code] || '0x' + code.toString(16));
+    const picture = code < 0x20 ? String.fromCharCode(0x2400 + code) : '\u2022';
+    mark = Decoration.mark({ class: 'cm-specialChar', attributes: { title, 'data-shown': picture.repeat(count) } });
+    marks.set(key, mark);
+  }
   return mark;
 }
+
+const rewindow = StateEffect.define(); // the pane scrolled sideways past the columns marked
+
+// The columns marked: [first, last] offsets in a line. A TAB takes a column
+// or more, so an offset is never more than its column, nor less than its
+// column over the TAB width.
+function windowOf(view) {
+  const width = view.defaultCharacterWidth || 8;
+  const { scrollLeft, clientWidth } = view.scrollDOM;
+  const first = Math.floor(scrollLeft / width / view.state.tabSize) - WINDOW;
+  return [Math.max(0, first), Math.ceil((scrollLeft + clientWidth) / width) + WINDOW];
+}
+
+function specialMarks(view, [first, last]) {
+  const builder = new RangeSetBuilder();
+  const { doc } = view.state;
+  for (const range of view.visibleRanges) {
+    for (let at = range.from; at <= range.to;) {
+      const line = doc.lineAt(at);
+      const from = Math.max(at, line.from + first);
+      const to = Math.min(range.to, line.to, line.from + last);
+      if (from < to) {
+        const text = doc.sliceString(from, to);
+        SPECIAL.lastIndex = 0;
+        for (let found = SPECIAL.exec(text); found; found = SPECIAL.exec(text)) {
+          const code = found[0].codePointAt(0);
+          let end = found.index + found[0].length;
+          let count = 1;
+          while (text.startsWith(found[0], end)) {
+            end += found[0].length;
+            ++count;
+          }
+          builder.add(from + found.index, from + end, markOf(code, count));
+          SPECIAL.lastIndex = end;
+        }
+      }
+      at = line.to + 1;
+    }
+  }
+  return builder.finish();
+}
+
+const specialChars = ViewPlugin.fromClass(class {
+  constructor(view) {
+    this.window = windowOf(view);
+    this.decorations = specialMarks(view, this.window);
+    this.onScroll = () => {
+      const [first, last] = windowOf(view);
+      if (Math.abs(first - this.window[0]) > WINDOW / 2 || Math.abs(last - this.window[1]) > WINDOW / 2) {
+        requestAnimationFrame(() => view.dispatch({ effects: rewindow.of(null) }));
+      }
+    };
+    view.scrollDOM.addEventListener('scroll', this.onScroll);
+    this.view = view;
+  }
+  update(update) {
+    if (update.docChanged || update.viewportChanged || update.geometryChanged ||
+        update.transactions.some((tr) => tr.effects.some((effect) => effect.is(rewindow)))) {
+      this.window = windowOf(update.view);
+      this.decorations = specialMarks(update.view, this.window);
+    }
+  }
+  destroy() { this.view.scrollDOM.removeEventListener('scroll', this.onScroll); }
+}, { decorations: (plugin) => plugin.decorations });
 
 function shared(language, labelledBy, describedBy) {
   return [
     lineNumbers(),
-    highlightSpecialChars({ specialChars: SPECIAL, render: foreignMark }),
+    specialChars,
     drawSelection(),
     selectedText,
     rectangularSelection(),

@@ -31,6 +31,12 @@ import * as project from './files.js';
 
 const { PASTED_NAME } = project;
 const DEBOUNCE_MS = 150;
+// A change not shown within this long marks the output, the console and the
+// faults stale; a short translation, as after typing, shows before it.
+const STALE_AFTER_MS = 250;
+// A whole source this large (in characters) takes the page a while to take
+// in: marked stale at once, so that the first frame drawn says so.
+const LARGE_SOURCE = 1 << 18;
 const $ = (id) => document.getElementById(id);
 
 const loading = Annotation.define(); // a transaction that puts an opened file or an example in the source
@@ -49,6 +55,8 @@ let wanted = false;     // a translation is wanted, to go when none is out
 const waiting = [];     // what translated() promised, settled when the current version is shown
 let asked = 0;          // when the request out was sent
 let lastShown = false;  // whether the last answer was shown (the translator tells the changes from what is shown)
+let staleTimer = 0;     // timer of the stale marks, set while the output shown is not the source's
+let staleShown = false; // the stale marks are shown
 let sourceLanguage = [];  // the source's notation, once the translator has told its vocabulary
 const apart = new Map();  // files translated apart, by the id of their request, awaiting the answer
 let apartIds = 0;
@@ -100,6 +108,8 @@ const controls = wireControls({
   loadSource: loadExample, openFiles, saveAll, echoChanged, status,
   outputBytes: () => shown().output || new Uint8Array(0), outputText: () => outputTextOf(shown()),
   outputName: () => outputNameOf(shown()), sourceBytes: sourceToSave, sourceName: () => shown().name,
+  current: () => shownVersion === version, translated: () => window.varnoske.translated(),
+  markStale: () => changed(true), // a new version: what is shown, or comes before the file is in, is stale
   startAfresh: () => loadSource(new Uint8Array(0), PASTED_NAME),
 });
 
@@ -134,6 +144,10 @@ function answered(run) {
 }
 
 function show(run) {
+  outputContainer.dataset.msAnswer = (performance.now() - asked).toFixed(2);
+  outputContainer.dataset.msTranslate = run.timing.translate.toFixed(2);
+  outputContainer.dataset.msPrepare = run.timing.prepare.toFixed(2);
+  showStale(false);
   if (run.outputChange) outputView.dispatch({ changes: run.outputChange });
   if (run.consoleChange) consoleView.dispatch({ changes: run.consoleChange });
   const { outputName } = run;
@@ -167,10 +181,44 @@ function showCounts(faults, warnings) {
   $('fault-count').textContent = '(' + faults + (warnings > 0 ? ', ' + warnings + (warnings === 1 ? ' warning)' : ' warnings)') : ')');
 }
 
-// Something the translation depends on changed: the source or /D.
-function changed() {
+// Something the translation depends on changed: the source or /D; large:
+// a whole source of LARGE_SOURCE characters or more comes.
+function changed(large = false) {
   ++version;
   note = '';
+  if (large) showStale(true);
+  else if (!staleTimer && !staleShown) staleTimer = setTimeout(() => showStale(shownVersion !== version), STALE_AFTER_MS);
+}
+
+// While the output shown is not that of the source as it stands: the
+// output, the console and the faults marked busy (and so drawn stale), the
+// status saying so, Save waiting for the translation and Copy output not
+// copying until it is shown; all undone when it is.
+function showStale(on) {
+  clearTimeout(staleTimer);
+  staleTimer = 0;
+  if (on === staleShown) return;
+  staleShown = on;
+  for (const id of ['output-pane', 'console-pane', 'faults-pane', 'names']) $(id).setAttribute('aria-busy', String(on));
+  $('save').textContent = on ? 'Save when translated' : 'Save ' + outputNameOf(shown());
+  $('save').setAttribute('aria-describedby', on ? 'names save-waits' : 'names');
+  const copy = $('copy');
+  copy.setAttribute('aria-disabled', String(on));
+  for (const [name, value] of [['aria-describedby', 'copy-waits'], ['title', $('copy-waits').textContent]]) {
+    if (on) copy.setAttribute(name, value);
+    else copy.removeAttribute(name);
+  }
+  if (on && ready) status('Translating\u2026');
+}
+
+// How far a long translation of the source shown is, in lines, as the
+// program's stars tell it; only of a run of the source as it stands, and
+// all lines done only once the marks say that the output is stale.
+function progressed(run) {
+  if (run.version !== version || shownVersion === version || (run.done === run.of && !staleShown)) return;
+  showStale(true);
+  status('Translating\u2026 ' + run.done.toLocaleString('en') + ' of ' + run.of.toLocaleString('en') + ' lines'
+    + (run.done === run.of ? '; showing the output\u2026' : ''));
 }
 
 // Puts a whole source in the pane, with its facts (files.js: its name, its
@@ -184,7 +232,7 @@ function putSource({ insert, annotations = [], ...spec }) {
     annotations: [loading.of(true), isolateHistory.of('full'), ...annotations],
   });
   project.keepState(shown(), tr.state);
-  changed();
+  changed(insert.length >= LARGE_SOURCE);
   translateNow();
   sourceView.dispatch(tr);
   session.listChanged();
@@ -312,7 +360,7 @@ function showCurrent() {
   $('echo').checked = file.echo;
   showComparison(file.comparison);
   controls.example.value = '';
-  changed();
+  changed(sourceView.state.doc.length >= LARGE_SOURCE);
   translateNow();
 }
 
@@ -562,5 +610,6 @@ startTranslation({
   },
   result: answered,
   apart: answeredApart,
+  progress: progressed,
   failed: (reason) => status('The translator could not be started: ' + reason),
 });

@@ -8,10 +8,11 @@ let worker = null;
 
 // Starts the worker. ready(description) when it is, with what the
 // translator tells once ({ vocabulary, classes, faults, warningKinds }:
-// translator.js's startTranslator), result(answer) for each
-// answer, apart(answer) for each of a file not shown, failed(reason) when it
-// cannot start.
-export function startTranslation({ ready, result, apart, failed }) {
+// translator.js's startTranslator), result(answer) for each answer,
+// apart(answer) for each of a file not shown, progress({ version, done, of })
+// while a long run of the file shown goes on (lines read of lines),
+// failed(reason) when it cannot start.
+export function startTranslation({ ready, result, apart, progress, failed }) {
   const code = document.getElementById('translator-code').textContent;
   const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
   try {
@@ -26,6 +27,8 @@ export function startTranslation({ ready, result, apart, failed }) {
       ready(data);
     } else if (data.kind === 'apart') {
       apart(data);
+    } else if (data.kind === 'progress') {
+      progress(data);
     } else if (data.kind === 'failed') {
       failed(data.error);
     } else {

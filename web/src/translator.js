@@ -17,6 +17,12 @@ let kinds = null;   // the name of each kind of warning, by its number
 
 const utf8 = new TextDecoder();
 
+// tell(lines) hears the progress of each run that follows, as often as the
+// console gets a star (every 100 lines); null: nobody.
+export function onProgress(tell) {
+  engine.onProgress = tell;
+}
+
 function copyBytes(pointer, size) {
   return engine.HEAPU8.slice(pointer, pointer + size);
 }

@@ -8,7 +8,7 @@
 // is ready, with what the translator told of itself once: its fault table,
 // its kinds of warning, its character classes and the vocabularies the
 // panes colour.
-import { startTranslator, translate } from './translator.js';
+import { startTranslator, translate, onProgress } from './translator.js';
 import { latin1, bytesOf, countLineEnds, foreignCharacters, unicodeName } from './bytes.js';
 
 // The warning of a line holding characters that have no Latin-1 byte, as
@@ -56,6 +56,42 @@ function sourceLinesOf(map, outputLines) {
   return sourceOf;
 }
 
+// The lines the program reads of bytes: each ends at a CR LF, a CR alone or
+// an LF; a last one without a line end counts too; nothing after a Ctrl-Z.
+function linesOf(bytes) {
+  let end = bytes.indexOf(0x1a);
+  if (end < 0) end = bytes.length;
+  let lines = 0;
+  for (let i = 0; i < end; ++i) {
+    const c = bytes[i];
+    if (c === 10) ++lines;
+    else if (c === 13) {
+      ++lines;
+      if (bytes[i + 1] === 10) ++i;
+    }
+  }
+  const last = end > 0 ? bytes[end - 1] : 10;
+  return last === 10 || last === 13 ? lines : lines + 1;
+}
+
+// A run of the source shown tells the page how far it is, as the program's
+// stars do, once it has taken a second, then every quarter of a second:
+// { kind: 'progress', version, done, of }, in lines; and once all are
+// translated, while the answer is made ready.
+const PROGRESS_AFTER_MS = 1000;
+const PROGRESS_EVERY_MS = 250;
+function tellProgress(version, bytes) {
+  let of = -1; // counted only for a run that takes long enough to tell
+  let next = performance.now() + PROGRESS_AFTER_MS;
+  onProgress((done) => {
+    const now = performance.now();
+    if (now < next) return;
+    next = now + PROGRESS_EVERY_MS;
+    if (of < 0) of = linesOf(bytes);
+    postMessage({ kind: 'progress', version, done, of });
+  });
+}
+
 // A request: { version, name, echo } with the source as bytes (an opened
 // file) or as text (one byte a character); shown: whether the page showed
 // the last answer. A request of a file not shown (apart: its id) is
@@ -72,8 +108,14 @@ function answer({ version, name, echo, bytes, text, shown, apart }) {
     return;
   }
   if (shown) held = sent;
+  const started = performance.now();
   const foreign = text === undefined ? [] : foreignCharacters(text);
-  const run = translate(bytes || bytesOf(text), name, echo);
+  const source = bytes || bytesOf(text);
+  tellProgress(version, source);
+  const run = translate(source, name, echo);
+  onProgress(null);
+  postMessage({ kind: 'progress', version, done: run.lineCount, of: run.lineCount });
+  const translated = performance.now();
   const outputText = latin1(run.output);
   // After the program's warnings of a line, those of its characters.
   const warnings = run.warnings.concat(foreign.map(foreignWarning)).sort((a, b) => a.line - b.line);
@@ -84,6 +126,8 @@ function answer({ version, name, echo, bytes, text, shown, apart }) {
   postMessage({
     ...run, kind: 'result', version, warnings, outputText, outputLines, sourceOf,
     foreignLines: foreign.length,
+    // ms: the run with its faults and warnings read, then the rest of the answer made
+    timing: { translate: translated - started, prepare: performance.now() - translated },
     outputChange: changeFrom(held.output, sent.output), consoleChange: changeFrom(held.console, sent.console),
   }, [run.output.buffer, run.map.buffer, sourceOf.buffer]);
 }

@@ -1855,6 +1855,92 @@ describe('a large source', () => {
   });
 });
 
+// Files no source is like, as a person may open them by mistake: the first
+// 150 KB of a compiled program, lines of 100,000 characters, 1 MB of NUL
+// bytes. binary: the page asks before it opens the file.
+function oddFiles() {
+  const longLine = (i) => '\tLD\tA,#' + i + '\t; ' + 'wide, (#1) *'.repeat(100000 / 12).slice(0, 100000 - 12);
+  return [
+    { name: 'program.bin', bytes: fs.readFileSync(nativeProgram).subarray(0, 150000), binary: true },
+    { name: 'long.inp', bytes: Buffer.from(Array.from({ length: 5 }, (_, i) => longLine(i)).join('\r\n') + '\r\n', 'latin1'), binary: false },
+    { name: 'zeros.bin', bytes: Buffer.alloc(1 << 20), binary: true },
+  ];
+}
+
+// Opens a file, answering the page's question, if it asks, with accept;
+// the questions asked.
+async function openAnswering(page, { bytes, name }, accept = true) {
+  const asked = [];
+  const answer = (dialog) => {
+    asked.push(dialog.message());
+    return accept ? dialog.accept() : dialog.dismiss();
+  };
+  page.on('dialog', answer);
+  if (accept) {
+    await openBytes(page, bytes, name);
+  } else {
+    await page.setInputFiles('#open', { name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) });
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Not opened'));
+  }
+  page.off('dialog', answer);
+  return asked;
+}
+
+describe('any file, bounded', () => {
+  const elements = (page) => page.evaluate(() => document.querySelectorAll('*').length);
+
+  test('a binary file, lines of 100,000 characters, 1 MB of NUL: under 20,000 elements, shown as the program reads them', async () => {
+    for (const file of oddFiles()) {
+      const page = await openPage();
+      const asked = await openAnswering(page, file);
+      assert.equal(asked.length, file.binary ? 1 : 0, file.name);
+      if (file.binary) assert.match(asked[0], new RegExp('^' + file.name.replace('.', '\\.') + ' looks like a binary file'));
+      const native = runNative(file.bytes, file.name);
+      assert.equal(await outputOf(page), latin1(native.output), file.name);
+      assert.equal(await consoleOf(page), native.console, file.name);
+      assert.equal(await sourceOf(page), latin1(file.bytes).replace(/\r\n?/g, '\n'), file.name);
+      const shown = await elements(page);
+      assert.ok(shown < 20000, `${file.name}: ${shown} elements once shown`);
+      // The control bytes in view are marks, their pictures in their place.
+      if (file.binary) {
+        const marks = await page.$$eval('#source .cm-specialChar', (all) => all.map((mark) => [mark.title, mark.dataset.shown]));
+        assert.ok(marks.length > 0, file.name);
+        if (file.name === 'zeros.bin') assert.match(marks[0][1], /^\u2400+$/);
+        assert.ok(marks.some(([title]) => title === 'Control character null'), file.name);
+      }
+      // Sideways to the middle of the longest line, and a key typed there: still within bounds.
+      await focusPane(page, 'source');
+      await page.keyboard.press('Control+Home');
+      await page.evaluate(() => {
+        const scroller = document.querySelector('#source .cm-scroller');
+        scroller.scrollLeft = scroller.scrollWidth / 2;
+      });
+      await page.waitForTimeout(100);
+      await afterRun(page, () => page.keyboard.press('x'));
+      const typed = await elements(page);
+      assert.ok(typed < 20000, `${file.name}: ${typed} elements after a key`);
+      assert.equal((await sourceOf(page))[0], 'x', file.name);
+      assert.deepEqual(page.errors, [], file.name);
+      await page.close();
+    }
+  });
+
+  test('a file that looks binary opens only when the question is answered yes', async () => {
+    const page = await openPage();
+    const zeros = oddFiles().find((file) => file.name === 'zeros.bin');
+    const asked = await openAnswering(page, zeros, false);
+    assert.equal(asked.length, 1);
+    assert.equal(await text(page, '#status'), 'Not opened: zeros.bin.');
+    assert.match(await sourceOf(page), /blink demo/);
+    assert.deepEqual((await page.evaluate(() => window.varnoske.files())).map((file) => file.name), ['blink.inp']);
+    // A source with a few control bytes among its text is no binary file: no question.
+    const few = Buffer.from('; a NUL \x00, a bell \x07 and a Ctrl-Z\r\n\tNOP\r\n\x1a', 'latin1');
+    assert.deepEqual(await openAnswering(page, { bytes: few, name: 'few.inp' }), []);
+    assert.equal(await outputOf(page), latin1(runNative(few, 'few.inp').output));
+    await page.close();
+  });
+});
+
 describe('the translator on its own thread', () => {
   // A source of n lines of one statement each, as typed (LF line ends).
   const repeated = (line, n) => (line + '\n').repeat(n);
@@ -1907,6 +1993,89 @@ describe('the translator on its own thread', () => {
     // With nothing changed it settles at once.
     assert.equal(await page.evaluate(() => Promise.race([window.varnoske.translated().then(() => 'settled'),
       new Promise((resolve) => setTimeout(() => resolve('waiting'), 0))])), 'settled');
+    await page.close();
+  });
+});
+
+describe('never an old result shown as current', () => {
+  test('a slow translation: stale marks, "Translating…" and its lines, Save waiting, Copy refusing; unmarked once shown', async (t) => {
+    if (!fs.existsSync(generator)) {
+      t.skip(`${generator} is missing`);
+      return;
+    }
+    const lines = 300000;
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-gen-'));
+    execFileSync(generator, [String(lines), path.join(dir, 'slow.inp')]);
+    const bytes = fs.readFileSync(path.join(dir, 'slow.inp'));
+    fs.rmSync(dir, { recursive: true, force: true });
+    const page = await openPage();
+    const native = runNative(bytes, 'slow.inp');
+    // In the page: what it shows at every change of the status or of the
+    // marks; the first time the marks come, Save and Copy output are clicked.
+    await page.evaluate(() => {
+      const $ = (id) => document.getElementById(id);
+      const look = () => ({
+        status: $('status').textContent,
+        busy: ['output-pane', 'console-pane', 'faults-pane'].map((id) => $(id).getAttribute('aria-busy') === 'true'),
+        edge: getComputedStyle($('output')).outlineStyle,
+        save: $('save').textContent,
+        copy: $('copy').getAttribute('aria-disabled') === 'true',
+        at: performance.now(),
+      });
+      window.seen = [];
+      let clicked = false;
+      const note = () => {
+        window.seen.push(look());
+        if (!clicked && $('output-pane').getAttribute('aria-busy') === 'true') {
+          clicked = true;
+          $('save').click();
+          $('copy').click();
+          window.afterClicks = $('status').textContent;
+        }
+      };
+      new MutationObserver(note).observe($('status'), { childList: true, characterData: true, subtree: true });
+      new MutationObserver(note).observe($('output-pane'), { attributes: true, attributeFilter: ['aria-busy'] });
+      $('open').addEventListener('change', () => { window.changedAt = performance.now(); }, { capture: true, once: true });
+    });
+    const saved = page.waitForEvent('download', { timeout: 120000 });
+    await openBytes(page, bytes, 'slow.inp');
+    const download = await saved;
+    const seen = await page.evaluate(() => window.seen);
+    const stale = seen.filter((state) => state.busy[0]);
+    assert.ok(stale.length > 0, 'marked stale while it translated');
+    for (const state of stale) {
+      assert.deepEqual(state.busy, [true, true, true]);
+      assert.equal(state.edge, 'dashed');
+      assert.equal(state.save, 'Save when translated');
+      assert.equal(state.copy, true);
+    }
+    assert.match(stale[0].status, /^Translating\u2026/);
+    // Copy said that it waits; the output never went to the clipboard.
+    assert.equal(await page.evaluate(() => window.afterClicks), 'Copy output waits for the translation: it copies once the output is shown.');
+    assert.ok(!seen.some((state) => /clipboard/.test(state.status)));
+    // The lines done, of the lines the program reads, as the stars tell them.
+    const done = seen.map((state) => /^Translating\u2026 ([\d,]+) of ([\d,]+) lines/.exec(state.status)).filter(Boolean)
+      .map(([, count, of]) => [Number(count.replace(/,/g, '')), Number(of.replace(/,/g, ''))]);
+    assert.ok(done.length > 0, 'progress told');
+    for (const [count, of] of done) {
+      assert.equal(of, lines);
+      assert.ok(count <= of && count % 100 === 0, String(count));
+    }
+    assert.deepEqual(done.map(([count]) => count), done.map(([count]) => count).sort((a, b) => a - b));
+    // Saved once shown: the output of the source opened.
+    assert.equal(download.suggestedFilename(), 'SLOW.OUT');
+    assert.deepEqual(fs.readFileSync(await download.path()), native.output);
+    // Shown: every mark gone.
+    const last = seen[seen.length - 1];
+    assert.deepEqual(last.busy, [false, false, false]);
+    assert.equal(last.edge, 'none');
+    assert.equal(last.save, 'Save SLOW.OUT');
+    assert.equal(last.copy, false);
+    assert.match(last.status, new RegExp('^' + lines + ' source lines, 0 with a fault'));
+    assert.equal(await outputOf(page), latin1(native.output));
+    console.log(`timing: ${lines} generated lines opened: the stale marks ${(stale[0].at - await page.evaluate(() => window.changedAt)).toFixed(0)} ms ` +
+      `after the file's choice; ${done.length} progress reports`);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });
@@ -2135,6 +2304,17 @@ describe('a large source: the goals', () => {
     let page = await openPage();
     const faulty = Buffer.from('\tLD\tA B\r\n'.repeat(100000), 'latin1');
     say(`100,000 all-faulty lines, from opened to painted: ${(await openTimed(page, faulty, 'faulty.inp')).toFixed(0)} ms`);
+    // Where that time goes: until the answer is back from the translator's
+    // thread, then the page showing it (of which the line map, tints, marks
+    // and diagnostics), the rest the browser's layout and paint.
+    const parts = await page.$eval('#output', (output) => ({
+      answer: Number(output.dataset.msAnswer), shown: Number(output.dataset.ms), lines: Number(output.dataset.msLines),
+      translate: Number(output.dataset.msTranslate), prepare: Number(output.dataset.msPrepare),
+    }));
+    say(`of which: the answer back from the translator ${parts.answer.toFixed(0)} ms (the run with its faults read ` +
+      `${parts.translate.toFixed(0)} ms, the answer made ${parts.prepare.toFixed(0)} ms, the rest waiting and passing), ` +
+      `shown by the page ${(parts.shown - parts.answer).toFixed(0)} ms (line map, tints, marks and diagnostics ` +
+      `${parts.lines.toFixed(0)} ms of it)`);
     most = Math.max(most, await elements(page));
     await middleOfSource(page);
     say(`a key every 180 ms after that: ${figures(await keysEvery(page, 10, 180))}`);
@@ -2178,6 +2358,29 @@ describe('a large source: the goals', () => {
     say(`elements in the page, the most of the above: ${most}`);
     assert.deepEqual(page.errors, []);
     await page.close();
+
+    // Files no source is like: the longest task on the page's thread while
+    // each opens, the time until it is painted, keys typed in it, the elements.
+    for (const file of oddFiles()) {
+      page = await openPage();
+      page.on('dialog', (dialog) => dialog.accept());
+      await page.evaluate(() => {
+        window.longest = 0;
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+        }).observe({ type: 'longtask' });
+      });
+      const opened = await openTimed(page, file.bytes, file.name);
+      const longest = await page.evaluate(() => window.longest);
+      const shown = await elements(page);
+      await focusPane(page, 'source');
+      await page.keyboard.press('Control+Home');
+      const keys = await keysEvery(page, 10, 180);
+      say(`${file.name} (${file.bytes.length} bytes): painted ${opened.toFixed(0)} ms after its choice, longest task ` +
+        `${longest.toFixed(0)} ms, ${shown} elements; a key every 180 ms: ${figures(keys)}`);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
     t.diagnostic(report.join('; '));
   });
 });
