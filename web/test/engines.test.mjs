@@ -15,7 +15,7 @@
 //   VARNOSKE_GEN_SOURCE  the bench's generator      build-web-native/bench/varnoske_gen_source
 //   FIREFOX              Firefox                    /usr/bin/firefox-esr
 //   WEBKIT_DRIVER        WebKit's WebDriver         /usr/bin/WebKitWebDriver
-//   MINIBROWSER          WebKit's browser           /usr/lib/<arch>/webkit2gtk-4.1/MiniBrowser
+//   MINIBROWSER          WebKit's browser           /usr/lib/ARCH/webkit2gtk-4.1/MiniBrowser
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
@@ -35,8 +35,9 @@ const nativeProgram = fromRoot('VARNOSKE_NATIVE', 'build-web-native/varnoske');
 const generator = fromRoot('VARNOSKE_GEN_SOURCE', 'build-web-native/bench/varnoske_gen_source');
 const firefoxPath = process.env.FIREFOX || '/usr/bin/firefox-esr';
 const webkitDriverPath = process.env.WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
-const multiarch = () => spawnSync('gcc', ['-print-multiarch']).stdout?.toString().trim() || 'x86_64-linux-gnu';
-const miniBrowserPath = process.env.MINIBROWSER || `/usr/lib/${multiarch()}/webkit2gtk-4.1/MiniBrowser`;
+// MiniBrowser sits in the folder of the machine's architecture.
+const miniBrowserPath = process.env.MINIBROWSER || fs.readdirSync('/usr/lib')
+  .map((folder) => path.join('/usr/lib', folder, 'webkit2gtk-4.1', 'MiniBrowser')).find((file) => fs.existsSync(file));
 const engines = (process.env.VARNOSKE_ENGINE || 'firefox,webkit').split(',').map((name) => name.trim()).filter(Boolean);
 
 // A stuck engine fails its test rather than hangs the run.
@@ -94,7 +95,7 @@ function unzip(zip) {
 // Polls a function in the page until it answers something true; that answer.
 // Passed as source, so that it runs the same in both drivers.
 function pollInPage(source, argument, timeout) {
-  const check = (0, eval)('(' + source + ')'); // eslint-disable-line no-eval
+  const check = (0, eval)('(' + source + ')');
   const end = performance.now() + timeout;
   return new Promise((resolve, reject) => {
     const poll = async () => {
@@ -630,6 +631,18 @@ for (const engineName of engines) {
       assert.equal(await outputOf(page), latin1(exampleBytes('blink.expected')));
       assert.equal(await text(page, '#names'), 'BLINK.INP \u2192 BLINK.OUT');
       assert.deepEqual(await page.errors(), []);
+      // The check sees what it looks for: an error thrown and one logged.
+      // (WebKit gives a file:// page's own errors as "Script error." alone.)
+      await page.evaluate(() => {
+        const script = document.createElement('script');
+        script.textContent = "throw new Error('thrown on purpose')";
+        document.head.append(script);
+        console.error('logged on purpose');
+      });
+      await pollUntil(async () => (await page.errors()).length === 2);
+      const seen = (await page.errors()).join('\n');
+      assert.match(seen, engineName === 'webkit' ? /^error: Script error\.$/m : /thrown on purpose/);
+      assert.match(seen, /logged on purpose/);
       await page.close();
     });
 
