@@ -780,38 +780,41 @@ for (const engineName of engines) {
       await page.close();
     });
 
-    test('the benchmark: a key press in a 10,000-line source against a bare text area', opts, async (t) => {
+    test('the benchmark: a key press in a source of 1,000 and of 10,000 lines against a bare text area', opts, async (t) => {
       if (!fs.existsSync(generator)) {
         t.skip(`${generator} is missing`);
         return;
       }
-      const lines = 10000;
-      const page = await open();
-      await afterRun(page, () => page.upload('#open', [{ name: 'gen.inp', bytes: generated(lines) }]));
-      await page.focus('#source .cm-content');
-      await page.press('Control+Alt+g');
-      await page.waitFor(() => document.querySelector('#source .cm-goto-line input'));
-      await page.type(String(lines >> 1));
-      await page.press('Enter');
-      await page.waitFor((n) => (window.varnoske.caret() || [0])[0] === n, lines >> 1);
-      const editor = median(await keyToFrame(page, 5, true));
-      // The same text in a bare text area in the same page, the caret in its middle.
-      await page.evaluate(() => {
-        const area = document.createElement('textarea');
-        area.id = 'bare';
-        area.style.cssText = 'position:fixed;left:0;top:0;width:600px;height:400px;z-index:10;font:13px monospace';
-        area.value = window.varnoske.source();
-        document.body.append(area);
-        const middle = area.value.length >> 1;
-        area.focus();
-        area.setSelectionRange(middle, middle);
-      });
-      const area = median(await keyToFrame(page, 5, false));
-      console.log(`timing: ${engineName}: ${lines} lines: key press to painted frame ${editor.toFixed(1)} ms in the editor, ` +
-        `${area.toFixed(1)} ms in a bare text area (${(editor / area).toFixed(2)} of it; medians of 5)`);
-      assert.equal((await sourceOf(page)).split('\n')[(lines >> 1) - 1].slice(0, 5), 'xxxxx');
-      assert.deepEqual(await page.errors(), []);
-      await page.close();
+      for (const lines of [1000, 10000]) {
+        const page = await open();
+        await afterRun(page, () => page.upload('#open', [{ name: 'gen.inp', bytes: generated(lines) }]));
+        await page.focus('#source .cm-content');
+        await page.press('Control+Alt+g');
+        await page.waitFor(() => document.querySelector('#source .cm-goto-line input'));
+        await page.type(String(lines >> 1));
+        await page.press('Enter');
+        await page.waitFor((n) => (window.varnoske.caret() || [0])[0] === n, lines >> 1);
+        const editor = median(await keyToFrame(page, 5, true));
+        // The same text in a bare text area in the same page, the caret in its middle.
+        await page.evaluate(() => {
+          const area = document.createElement('textarea');
+          area.id = 'bare';
+          area.style.cssText = 'position:fixed;left:0;top:0;width:600px;height:400px;z-index:10;font:13px monospace';
+          area.value = window.varnoske.source();
+          document.body.append(area);
+          const middle = area.value.length >> 1;
+          area.focus();
+          area.setSelectionRange(middle, middle);
+        });
+        const area = median(await keyToFrame(page, 5, false));
+        console.log(`timing: ${engineName}: ${lines} lines: key press to painted frame ${editor.toFixed(1)} ms in the editor, ` +
+          `${area.toFixed(1)} ms in a bare text area (${(editor / area).toFixed(2)} of it; medians of 5)`);
+        // Both figures are of real typing: the keys are in the editor and in the text area.
+        assert.equal((await sourceOf(page)).split('\n')[(lines >> 1) - 1].slice(0, 5), 'xxxxx');
+        assert.equal(await page.evaluate(() => document.getElementById('bare').value.length - window.varnoske.source().length), 5);
+        assert.deepEqual(await page.errors(), []);
+        await page.close();
+      }
     });
   });
 }
