@@ -5,7 +5,8 @@
 # layers of the includes, the layout of the C++ files and ESLint over the
 # page's modules, g++ and clang builds, the sanitizer build, the fuzz smoke
 # run, valgrind, the manual page, the packages, the benchmark smoke run, the
-# browser page's tests and the Windows program under Wine. `make coverage`
+# browser page's tests in Chromium, Firefox and WebKit, and the Windows
+# program under Wine. `make coverage`
 # measures which lines and branches the tests run, `make mutants` which
 # changes of the code they catch. `make web` builds the browser page,
 # build-web/varnoske.html; `make windows` cross-compiles build-windows/varnoske.exe.
@@ -18,7 +19,7 @@ CHECKS := layers-check format-check lint test-gcc test-clang test-sanitize fuzz-
 EMSCRIPTEN_NODE_PATH ?= /usr/share/nodejs
 
 .PHONY: demo build tools test layers-check test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check \
-	web web-native web-test web-screenshot clean
+	web web-native web-test web-test-chromium web-test-firefox web-test-webkit web-screenshot clean
 .PHONY: windows test-windows coverage mutants format-check lint
 
 # Only the program, optimised: no tests, no tools installed.
@@ -147,8 +148,26 @@ web-native:
 	cmake --build build-web-native --target varnoske varnoske_gen_source -j2
 	cd web/test && npm ci --no-audit --no-fund
 
+# The page tests in three engines, one after another: the whole suite in
+# Chromium, then engines.test.mjs in Firefox ESR (puppeteer-core) and in
+# WebKitGTK (selenium-webdriver; MiniBrowser on an Xvfb display of its own,
+# ended with it). web-test-ENGINE runs one engine alone. A stuck engine is
+# stopped after ENGINE_TIMEOUT seconds (its processes ended with it).
+ENGINE_TIMEOUT ?= 900
+engine_test = cd web/test && VARNOSKE_ENGINE=$(1) timeout --kill-after=30 $(ENGINE_TIMEOUT) node engines.test.mjs
 web-test: web web-native
 	cd web/test && node --test playground.test.mjs
+	$(call engine_test,firefox)
+	$(call engine_test,webkit)
+
+web-test-chromium: web web-native
+	cd web/test && node --test playground.test.mjs
+
+web-test-firefox: web web-native
+	$(call engine_test,firefox)
+
+web-test-webkit: web web-native
+	$(call engine_test,webkit)
 
 # Takes the README's picture of the page anew: docs/playground.png.
 web-screenshot: web web-native

@@ -10,7 +10,9 @@
 #   fuzz      clang's runtimes: libFuzzer and the sanitizers
 #   valgrind  valgrind
 #   bench     Google Benchmark
-#   web       emscripten, Chromium, Node.js and npm (the browser page)
+#   web       emscripten, Chromium, Firefox ESR, WebKitGTK's WebDriver (with
+#             its MiniBrowser), Xvfb, Node.js and npm (the browser page and
+#             its tests in three engines)
 #   windows   MinGW-w64, Wine, GoogleTest's sources and groff's HTML
 #             output (the Windows program and its ZIP)
 #   format    clang-format (the layout of the C++ files)
@@ -83,10 +85,15 @@ for group in "${groups[@]}"; do
     web)
       # make web then installs the page's editor (CodeMirror) and its
       # bundler (esbuild) with npm ci from web/package-lock.json, and make
-      # web-native playwright-core from web/test's; the tests drive
-      # Debian's Chromium, no browser is downloaded.
+      # web-native playwright-core, puppeteer-core and selenium-webdriver
+      # from web/test's; the tests drive Debian's Chromium, Firefox ESR and
+      # WebKitGTK's MiniBrowser (on a virtual display), no browser is
+      # downloaded.
       have em++ || need+=(emscripten)
       [ -x /usr/bin/chromium ] || need+=(chromium)
+      [ -x /usr/bin/firefox-esr ] || need+=(firefox-esr)
+      have WebKitWebDriver || need+=(webkit2gtk-driver)
+      have Xvfb || need+=(xvfb)
       have node || need+=(nodejs)
       have npm || need+=(npm)
       ;;
