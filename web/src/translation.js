@@ -5,6 +5,8 @@
 // go one at a time; the answers come back as plain objects.
 
 let worker = null;
+const links = new Map(); // links sent to be read, by id: what settles each
+let linkIds = 0;
 const meanings = new Map(); // fault code: its meaning in the program's words, [in short, at length], as the translator told it once
 
 // A fault code's meaning in short, or at length (explained).
@@ -31,6 +33,9 @@ export function startTranslation({ ready, result, apart, failed }) {
       ready(data.vocabulary);
     } else if (data.kind === 'apart') {
       apart(data);
+    } else if (data.kind === 'link') {
+      links.get(data.id)(data.found);
+      links.delete(data.id);
     } else if (data.kind === 'failed') {
       failed(data.error);
     } else {
@@ -41,9 +46,20 @@ export function startTranslation({ ready, result, apart, failed }) {
   worker.onerror = (event) => {
     event.preventDefault();
     failed(event.message || 'the translator stopped');
+    for (const settle of links.values()) settle({ reason: 'the translator, which reads links, stopped' });
+    links.clear();
   };
 }
 
 // Asks for one translation: { version, name, echo } and bytes or text; with
 // apart (an id), of a file not shown.
 export const requestTranslation = (request) => worker.postMessage(request);
+
+// Reads a shared link's fragment on the translator's thread: a promise of
+// what share.js's readLink finds in it.
+export function readLinkApart(hash) {
+  if (!worker) return Promise.resolve({ reason: 'the translator, which reads links, could not be started' });
+  const id = ++linkIds;
+  worker.postMessage({ kind: 'link', id, hash });
+  return new Promise((settle) => links.set(id, settle));
+}

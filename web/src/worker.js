@@ -9,6 +9,7 @@
 // is ready, with the vocabularies the panes colour.
 import { startTranslator, translate, meaningOf, vocabulary } from './translator.js';
 import { latin1, bytesOf, countLineEnds, foreignCharacters, unicodeName } from './bytes.js';
+import { readLink } from './share.js';
 
 // The warning of a line holding characters that have no Latin-1 byte, as
 // the program's warnings are: { line, kind, text }.
@@ -95,7 +96,15 @@ function answer({ version, name, echo, bytes, text, shown, apart }) {
   }, [run.output.buffer, run.map.buffer, sourceOf.buffer]);
 }
 
-self.onmessage = ({ data }) => answer(data);
+// A shared link to read ({ kind: 'link', id, hash }): inflated and checked
+// here, so that a large one never holds up the page; answered with what
+// readLink finds, the source's bytes handed over.
+function answerLink({ id, hash }) {
+  const found = readLink(hash);
+  postMessage({ kind: 'link', id, found }, found.source ? [found.source.bytes.buffer] : []);
+}
+
+self.onmessage = ({ data }) => (data.kind === 'link' ? answerLink(data) : answer(data));
 
 startTranslator().then(
   () => postMessage({ kind: 'ready', vocabulary: vocabulary() }),
