@@ -8,6 +8,7 @@
 // it.
 import { zipSync } from 'fflate';
 import { latin1 } from './bytes.js';
+import { nameElement } from './names.js';
 
 // A file: { name, bytes: as opened (null once edited), given: text given to
 // setSource (null once edited), text: its text while it has no state (kept
@@ -91,7 +92,7 @@ export function render() {
     if (index === current) button.setAttribute('aria-current', 'true');
     const name = document.createElement('span');
     name.className = 'file-name';
-    name.textContent = file.name;
+    name.append(nameElement(file.name));
     const counts = document.createElement('span');
     counts.className = 'file-counts';
     counts.textContent = plural(file.lines, 'line', 'lines') + ', ' + plural(file.errors, 'fault', 'faults') + ', '

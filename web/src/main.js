@@ -12,16 +12,17 @@
 // translated apart for their counts and output. The hooks for scripts and
 // tests are window.varnoske's, there from the start.
 import { EditorSelection, EditorState, Annotation, Transaction, Compartment } from '@codemirror/state';
-import { EditorView } from '@codemirror/view';
+import { EditorView, highlightSpecialChars } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
 import { bytesOf, latin1 } from './bytes.js';
-import { startTranslation, requestTranslation } from './translation.js';
+import { startTranslation, requestTranslation, readLinkApart } from './translation.js';
 import { notations } from './notations.js';
 import { sourceExtensions, emptyView, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
 import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView } from './faults.js';
 import { wireControls, wholeOutputCopy, download, toClipboard } from './controls.js';
-import { linkOf, readLink, isShared, LINK_LIMIT } from './share.js';
+import { linkOf, isShared, LINK_LIMIT } from './share.js';
+import { showWords } from './names.js';
 import * as session from './session.js';
 import { applyLook, wireSettings, tabWidthExtension, tabWidth, setting } from './settings.js';
 import { wireKeys } from './keys.js';
@@ -43,7 +44,7 @@ let shownVersion = -1;  // the version whose translation is shown
 let ready = false;      // the translator has started
 let restored = false;   // the source kept from before is back, or there was none; no request goes before
 let touched = false;    // a source was given (a file, an example, setSource, an edit) since the page opened
-let note = '';          // said before the status of the runs until the source changes: where it came from
+let note = [];          // said before the status of the runs until the source changes: where it came from
 let asking = false;     // a request is out, not yet answered
 let wanted = false;     // a translation is wanted, to go when none is out
 const waiting = [];     // what translated() promised, settled when the current version is shown
@@ -63,7 +64,7 @@ const apartWaiting = [];  // settled once no file is translated apart
 
 applyLook();
 const outputContainer = $('output');
-const status = (text) => { $('status').textContent = text; };
+const status = (...words) => showWords($('status'), ...words); // text, and names as { name }
 
 const showFaults = faultList($('faults'), $('no-faults'), (line) => pairing.selectSourceLine(line));
 
@@ -75,6 +76,7 @@ const consoleView = new EditorView({
     extensions: [
       EditorState.readOnly.of(true),
       tabWidthExtension(),
+      highlightSpecialChars(), // a control byte in a name the program tells is seen
       // tabindex: focusable as checkers see it too, so that its scrolling is reachable by keys.
       EditorView.contentAttributes.of({ 'aria-labelledby': 'console-title', 'aria-readonly': 'true', translate: 'no', tabindex: '0' }),
     ],
@@ -151,12 +153,12 @@ function show(run) {
   pairing.show(run.map, run.sourceOf, rows, describeFault);
   showDiagnostics(sourceView, rows);
   outputContainer.dataset.msLines = (performance.now() - pairingStarted).toFixed(2);
-  $('names').textContent = run.inputName + ' \u2192 ' + outputName;
-  $('save').textContent = 'Save ' + outputName;
+  showWords($('names'), { name: run.inputName }, ' \u2192 ', { name: outputName });
+  showWords($('save'), 'Save ', { name: outputName });
   const ms = performance.now() - asked;
   const foreign = run.foreignLines > 0
     ? ', ' + run.foreignLines + ' with a character that has no Latin-1 byte (translated as ?)' : '';
-  status(note + run.lineCount + ' source lines, ' + run.errorCount + ' with a fault' + foreign + '; translated in ' + ms.toFixed(1) + ' ms.');
+  status(...note, run.lineCount + ' source lines, ' + run.errorCount + ' with a fault' + foreign + '; translated in ' + ms.toFixed(1) + ' ms.');
   outputContainer.dataset.ms = ms.toFixed(2);
   shownVersion = run.version;
   outputContainer.dataset.run = String(++runs);
@@ -174,7 +176,7 @@ function showCounts(faults, warnings) {
 // Something the translation depends on changed: the source or /D.
 function changed() {
   ++version;
-  note = '';
+  note = [];
 }
 
 // Puts a whole source in the pane: its text, its bytes as opened (null once
@@ -341,10 +343,10 @@ function shareLink() {
   return link.length > LINK_LIMIT ? null : link;
 }
 
-// What the page says of a link, kept in view until the next one.
-function linkNote(words) {
+// What the page says of a link, kept in view until the next one: text, and names as { name }.
+function linkNote(...words) {
   const note = $('link-note');
-  note.textContent = words;
+  showWords(note, ...words);
   note.hidden = false;
 }
 
@@ -355,23 +357,25 @@ async function copyLink() {
     $('save-source').focus();
     return;
   }
-  linkNote(await toClipboard(link)
-    ? 'The link to ' + sourceName + ' (' + link.length + ' characters) is on the clipboard.'
-    : 'The browser did not let the page copy the link.');
+  const name = sourceName;
+  if (await toClipboard(link)) linkNote('The link to ', { name }, ' (' + link.length + ' characters) is on the clipboard.');
+  else linkNote('The browser did not let the page copy the link.');
 }
 
-// A shared link in the address, read and then taken out of it (so that a
-// reload does not open it again): { source } or { reason }; null for none.
+// A shared link in the address, taken out of it at once (so that a reload,
+// even one while it is read, does not open it again) and read on the
+// translator's thread: a promise of { source, checked } or { reason }; null
+// for none.
 function takeSharedLink() {
   if (!isShared(location.hash)) return null;
-  const found = readLink(location.hash);
+  const hash = location.hash;
   history.replaceState(null, '', location.href.split('#')[0]);
-  return found;
+  return readLinkApart(hash);
 }
 
 // Opens the source a link holds: in place of the empty first file when the
 // page keeps nothing, else as a new entry of the list. A link that holds
-// none loads nothing.
+// none loads nothing; one of the older form, which carries no check, says so.
 function openShared(found, inPlace) {
   if (!found.source) {
     linkNote('This link holds no source the page can open: ' + found.reason + '. Nothing was loaded.');
@@ -386,11 +390,12 @@ function openShared(found, inPlace) {
     changed(); // /D as the link has it
     openFiles([{ bytes, name }]);
   }
-  linkNote('Opened ' + name + ' from a shared link.');
+  linkNote('Opened ', { name }, ' from a shared link' + (found.checked ? '.'
+    : ' of the older form, which carries no check: what it holds may have been altered.'));
 }
 $('share').addEventListener('click', copyLink);
-window.addEventListener('hashchange', () => {
-  const found = takeSharedLink();
+window.addEventListener('hashchange', async () => {
+  const found = await takeSharedLink();
   if (found) openShared(found, false);
 });
 
@@ -427,13 +432,13 @@ session.restore((kept) => {
   putSource(shown.bytes ? latin1(shown.bytes) : shown.text, shown.bytes, shown.name, true);
   for (const file of project.all()) if (file !== project.currentFile()) translateApart(file);
   const others = kept.files.length - 1;
-  note = 'The source ' + shown.name + ' is back as it was left' + (shown.saved !== false ? '. ' : ', with edits not saved to a file. ')
-    + (others === 1 ? 'So is the other file of the list. ' : others > 1 ? 'So are the other ' + others + ' files of the list. ' : '');
+  note = ['The source ', { name: shown.name }, ' is back as it was left' + (shown.saved !== false ? '. ' : ', with edits not saved to a file. ')
+    + (others === 1 ? 'So is the other file of the list. ' : others > 1 ? 'So are the other ' + others + ' files of the list. ' : '')];
   keptShown = true;
   return true;
-}).then(() => {
+}).then(async () => {
+  const shared = await takeSharedLink();
   restored = true;
-  const shared = takeSharedLink();
   if (shared) openShared(shared, !keptShown && !touched);
   ask();
 });
