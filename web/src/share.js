@@ -36,8 +36,8 @@ const toBase64url = (bytes) => {
   return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 };
 
-// The bytes of base64url text; null when it is not base64url as the page
-// writes it (a last character with bits that no byte uses is not).
+// The bytes of base64url text, and whether it is written as the page
+// writes it (no bits set past the last byte); null when it is not base64url.
 function fromBase64url(text) {
   if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) return null;
   const padded = text.replace(/-/g, '+').replace(/_/g, '/') + '='.repeat((4 - (text.length % 4)) % 4);
@@ -47,12 +47,8 @@ function fromBase64url(text) {
   } catch {
     return null;
   }
-  // The bits of the last character beyond the last byte are naught as written.
-  const unused = [0, 0, 0xf, 3][text.length % 4];
-  const last = text.length === 0 ? 0 : padded.charCodeAt(text.length - 1);
-  const value = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/'.indexOf(String.fromCharCode(last));
-  if (unused && (value & unused) !== 0) return null;
-  return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  return { bytes, canonical: toBase64url(bytes) === text };
 }
 
 // The CRC-32 of bytes (the polynomial of ZIP and PNG), as an unsigned number.
@@ -156,7 +152,10 @@ function readChecked(link) {
   // Deflate gives at most 258 bytes for two bits (a length and a distance code of one bit each).
   if (length > deflated.length * 1032 + 1024) return { reason: altered + ' (it says that it holds more than its data can)' };
   if (length > INFLATED_LIMIT) {
-    return { reason: 'it says that it holds ' + megabytes(length) + ', more than the ' + megabytes(INFLATED_LIMIT) + ' a link may hold' };
+    return {
+      reason: 'it says that it holds ' + megabytes(length) + ' (' + length.toLocaleString('en') + ' bytes), more than the '
+        + megabytes(INFLATED_LIMIT) + ' a link may hold',
+    };
   }
   const inflated = inflateWithin(deflated, length);
   if (inflated.reason) return { reason: altered + ' (' + inflated.reason + ')' };
@@ -179,10 +178,12 @@ function readUnchecked(link) {
 // checked } (checked: whether the link carried a check, and met it) or
 // { reason } when it holds none.
 export function readLink(hash) {
-  const link = fromBase64url(hash.slice(PREFIX.length));
-  if (!link || link.length === 0) return { reason: 'it is not base64url text' };
+  const text = fromBase64url(hash.slice(PREFIX.length));
+  if (!text || text.bytes.length === 0) return { reason: 'it is not base64url text' };
+  const link = text.bytes;
   // A deflate stream never begins with a block of the reserved type (bits 1 and 2 set).
   if ((link[0] & 6) !== 6) return readUnchecked(link);
   if (link[0] !== FORM_BYTE) return { reason: 'it is not of a form this page writes' };
+  if (!text.canonical) return { reason: 'it is not as it was written: it was altered, cut or added to (it ends within a character)' };
   return readChecked(link);
 }
