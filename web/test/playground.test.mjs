@@ -2581,7 +2581,6 @@ describe('a link to share', () => {
     const unit = exampleBytes('traffic.inp');
     const sourceOfSize = (size) => Buffer.concat(Array.from({ length: Math.ceil(size / unit.length) }, () => unit)).subarray(0, size);
     const name = 'big.inp';
-    const atLimit = sourceOfSize(LIMIT - 2 - name.length);
     const over = sourceOfSize(LIMIT - 1 - name.length);
     const page = await openPage();
     for (const [what, fragment] of [
@@ -2593,26 +2592,31 @@ describe('a link to share', () => {
       assert.match(found.note, /^This link holds no source the page can open: .*(more than the 4 MB a link may hold|length does not match)/, what);
       assert.deepEqual(found.files, ['blink.inp'], what);
     }
-    // At the limit: opened, with the longest task on the page's thread from the link's arrival until its note, and until translated.
-    const figures = await page.evaluate(async (hash) => {
-      const tasks = [];
-      new PerformanceObserver((list) => tasks.push(...list.getEntries())).observe({ type: 'longtask' });
-      const shown = document.getElementById('link-note');
-      shown.hidden = true;
-      const start = performance.now();
-      location.hash = hash;
-      while (shown.hidden) await new Promise((settle) => setTimeout(settle, 5));
-      const opened = performance.now();
-      await window.varnoske.translated();
-      await new Promise((settle) => setTimeout(settle, 100)); // the observer's last entries
-      const done = performance.now();
-      const longest = (until) => Math.max(0, ...tasks.filter((task) => task.startTime < until).map((task) => task.duration));
-      return { opened: opened - start, done: done - 100 - start, whileOpening: longest(opened), untilTranslated: longest(done), note: shown.textContent };
-    }, fragmentOf(checkedLink(heldOf(atLimit, name))));
-    assert.equal(figures.note, 'Opened big.inp from a shared link.');
-    assert.equal(await sourceOf(page), latin1(atLimit).replace(/\r\n/g, '\n'));
-    console.log(`goal: a link of 4 MB opened in ${figures.opened.toFixed(0)} ms, its longest task on the page's thread ${figures.whileOpening.toFixed(0)} ms (under 200 ms)`);
-    console.log(`goal: ... and translated ${figures.done.toFixed(0)} ms after it came, its longest task until then ${figures.untilTranslated.toFixed(0)} ms`);
+    // Opened up to the limit, each with the longest task on the page's thread from the link's arrival until its
+    // note, and until translated.
+    for (const size of [256 * 1024, 1024 * 1024, LIMIT]) {
+      const bytes = sourceOfSize(size - 2 - name.length);
+      const figures = await page.evaluate(async (hash) => {
+        const tasks = [];
+        new PerformanceObserver((list) => tasks.push(...list.getEntries())).observe({ type: 'longtask' });
+        const shown = document.getElementById('link-note');
+        shown.hidden = true;
+        const start = performance.now();
+        location.hash = hash;
+        while (shown.hidden) await new Promise((settle) => setTimeout(settle, 5));
+        const opened = performance.now();
+        await window.varnoske.translated();
+        await new Promise((settle) => setTimeout(settle, 100)); // the observer's last entries
+        const done = performance.now() - 100;
+        const longest = (until) => Math.max(0, ...tasks.filter((task) => task.startTime < until).map((task) => task.duration));
+        return { opened: opened - start, done: done - start, whileOpening: longest(opened), untilTranslated: longest(done), note: shown.textContent };
+      }, fragmentOf(checkedLink(heldOf(bytes, name))));
+      assert.equal(figures.note, 'Opened big.inp from a shared link.');
+      assert.equal(await sourceOf(page), latin1(bytes).replace(/\r\n/g, '\n'));
+      const label = size / 1048576 >= 1 ? size / 1048576 + ' MB' : size / 1024 + ' KB';
+      console.log(`goal: a link of ${label} shown in ${figures.opened.toFixed(0)} ms, its longest task on the page's thread ${figures.whileOpening.toFixed(0)} ms (under 200 ms); `
+        + `translated ${figures.done.toFixed(0)} ms after it came, the longest task until then ${figures.untilTranslated.toFixed(0)} ms`);
+    }
     await page.close();
   });
 
