@@ -3,6 +3,7 @@
 // NAME.OUT, Save all, Copy output, and the copy of the whole output with its last line end. Each
 // calls into the workbench (main.js).
 import { EditorView } from '@codemirror/view';
+import { visibleName } from './names.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -86,12 +87,12 @@ export function wireControls(workbench) {
     })));
     const opened = read.filter(({ bytes, name }) => {
       const { binary, control, of } = controlBytes(bytes);
-      return !binary || window.confirm(name + ' looks like a binary file, not a source: ' + control + ' of its first '
+      return !binary || window.confirm(visibleName(name) + ' looks like a binary file, not a source: ' + control + ' of its first '
         + of + ' bytes are NUL or control bytes. Open it all the same? It is translated as its bytes, as the program would.');
     });
     if (opened.length < read.length) {
-      const left = read.filter((file) => !opened.includes(file)).map((file) => file.name);
-      workbench.status('Not opened: ' + left.join(', ') + '.');
+      const left = read.filter((file) => !opened.includes(file)).flatMap(({ name }, i) => (i > 0 ? [', ', { name }] : [{ name }]));
+      workbench.status('Not opened: ', ...left, '.');
     }
     if (opened.length === 0) return;
     example.value = '';

@@ -11,6 +11,7 @@ import { zipSync } from 'fflate';
 import { EditorState, StateEffect, StateField } from '@codemirror/state';
 import { invertedEffects, isolateHistory } from '@codemirror/commands';
 import { bytesOf, latin1 } from './bytes.js';
+import { nameElement, visibleName } from './names.js';
 
 export const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
 
@@ -188,7 +189,7 @@ export function render() {
     if (index === current) button.setAttribute('aria-current', 'true');
     const name = document.createElement('span');
     name.className = 'file-name';
-    name.textContent = file.name;
+    name.append(nameElement(file.name));
     const counts = document.createElement('span');
     counts.className = 'file-counts';
     counts.textContent = plural(file.lines, 'line', 'lines') + ', ' + plural(file.errors, 'fault', 'faults') + ', '
@@ -208,8 +209,8 @@ export function render() {
       close.type = 'button';
       close.className = 'file-close';
       close.dataset.close = String(index);
-      close.setAttribute('aria-label', 'Close ' + file.name);
-      close.title = 'Close ' + file.name;
+      close.setAttribute('aria-label', 'Close ' + visibleName(file.name));
+      close.title = 'Close ' + visibleName(file.name);
       close.textContent = '\u00d7';
       item.append(close);
     }

@@ -12,16 +12,17 @@
 // and are translated apart for their counts and output. The hooks for
 // scripts and tests are window.varnoske's, there from the start.
 import { EditorSelection, EditorState, Annotation, Transaction, Compartment } from '@codemirror/state';
-import { EditorView } from '@codemirror/view';
+import { EditorView, highlightSpecialChars } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
 import { bytesOf, latin1 } from './bytes.js';
-import { startTranslation, requestTranslation } from './translation.js';
+import { startTranslation, requestTranslation, readLinkApart } from './translation.js';
 import { notations } from './notations.js';
 import { sourceExtensions, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
 import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView, knowFaults } from './faults.js';
 import { wireControls, wholeOutputCopy, download, toClipboard } from './controls.js';
-import { linkOf, readLink, isShared, LINK_LIMIT } from './share.js';
+import { linkOf, isShared, LINK_LIMIT } from './share.js';
+import { showWords, visibleName } from './names.js';
 import * as session from './session.js';
 import { applyLook, wireSettings, tabWidthExtension, tabWidth, setting, wrapping, wrapped } from './settings.js';
 import { wireKeys } from './keys.js';
@@ -49,7 +50,7 @@ let shownVersion = -1;  // the version whose translation is shown
 let ready = false;      // the translator has started
 let restored = false;   // the source kept from before is back, or there was none; no request goes before
 let touched = false;    // a source was given (a file, an example, setSource, an edit) since the page opened
-let note = '';          // said before the status of the runs until the source changes: where it came from
+let note = [];          // said before the status of the runs until the source changes: where it came from
 let asking = false;     // a request is out, not yet answered
 let wanted = false;     // a translation is wanted, to go when none is out
 const waiting = [];     // what translated() promised, settled when the current version is shown
@@ -64,7 +65,7 @@ const apartWaiting = [];  // settled once no file is translated apart
 
 applyLook();
 const outputContainer = $('output');
-const status = (text) => { $('status').textContent = text; };
+const status = (...words) => showWords($('status'), ...words); // text, and names as { name }
 const shown = () => project.currentFile(); // the file in the panes: its record holds all of it
 // The shown file's output as the file holds it, and the name the program gives it.
 const outputTextOf = (file) => (file.outputText !== null ? file.outputText : file.output ? latin1(file.output) : '');
@@ -80,6 +81,7 @@ const consoleView = new EditorView({
     extensions: [
       EditorState.readOnly.of(true),
       tabWidthExtension(),
+      highlightSpecialChars(), // a control byte in a name the program tells is seen
       // tabindex: focusable as checkers see it too, so that its scrolling is reachable by keys.
       EditorView.contentAttributes.of({ 'aria-labelledby': 'console-title', 'aria-readonly': 'true', translate: 'no', tabindex: '0' }),
     ],
@@ -161,12 +163,12 @@ function show(run) {
   pairing.show(run.map, run.sourceOf, rows, describeFault);
   showDiagnostics(sourceView, rows);
   outputContainer.dataset.msLines = (performance.now() - pairingStarted).toFixed(2);
-  $('names').textContent = run.inputName + ' \u2192 ' + outputName;
-  $('save').textContent = 'Save ' + outputName;
+  showWords($('names'), { name: run.inputName }, ' \u2192 ', { name: outputName });
+  showWords($('save'), 'Save ', { name: outputName });
   const ms = performance.now() - asked;
   const foreign = run.foreignLines > 0
     ? ', ' + run.foreignLines + ' with a character that has no Latin-1 byte (translated as ?)' : '';
-  status(note + run.lineCount + ' source lines, ' + run.errorCount + ' with a fault' + foreign + '; translated in ' + ms.toFixed(1) + ' ms.');
+  status(...note, run.lineCount + ' source lines, ' + run.errorCount + ' with a fault' + foreign + '; translated in ' + ms.toFixed(1) + ' ms.');
   outputContainer.dataset.ms = ms.toFixed(2);
   shownVersion = run.version;
   outputContainer.dataset.run = String(++runs);
@@ -185,7 +187,7 @@ function showCounts(faults, warnings) {
 // a whole source of LARGE_SOURCE characters or more comes.
 function changed(large = false) {
   ++version;
-  note = '';
+  note = [];
   if (large) showStale(true);
   else if (!staleTimer && !staleShown) staleTimer = setTimeout(() => showStale(shownVersion !== version), STALE_AFTER_MS);
 }
@@ -200,7 +202,8 @@ function showStale(on) {
   if (on === staleShown) return;
   staleShown = on;
   for (const id of ['output-pane', 'console-pane', 'faults-pane', 'names']) $(id).setAttribute('aria-busy', String(on));
-  $('save').textContent = on ? 'Save when translated' : 'Save ' + outputNameOf(shown());
+  if (on) $('save').textContent = 'Save when translated';
+  else showWords($('save'), 'Save ', { name: outputNameOf(shown()) });
   $('save').setAttribute('aria-describedby', on ? 'names save-waits' : 'names');
   const copy = $('copy');
   copy.setAttribute('aria-disabled', String(on));
@@ -262,7 +265,7 @@ function loadExample(bytes, name, first = false) {
   }
   const left = file.name;
   openFiles([{ bytes, name }]);
-  status('The example ' + name + ' has an entry of its own; ' + left + ' keeps its edits.');
+  status('The example ', { name }, ' has an entry of its own; ', { name: left }, ' keeps its edits.');
 }
 
 // After a change of the source: pasting or typing over the whole source, or
@@ -385,7 +388,7 @@ function sourceToSave() {
 function renameFile(index) {
   const file = project.all()[index];
   if (!file) return;
-  const asked = window.prompt('A new name for ' + file.name + ':', file.name);
+  const asked = window.prompt('A new name for ' + visibleName(file.name) + ':', file.name);
   const name = asked === null ? '' : asked.trim();
   if (name === '' || name === file.name) return;
   if (file === shown()) {
@@ -414,7 +417,7 @@ function closeFile(index) {
   if (!file || project.all().length < 2) return;
   const isShown = index === project.currentIndex();
   if (!file.saved
-    && !window.confirm('Close ' + file.name + '? Its edits are not saved to a file.')) return;
+    && !window.confirm('Close ' + visibleName(file.name) + '? Its edits are not saved to a file.')) return;
   if (isShown) showFile(index === 0 ? 1 : index - 1);
   project.remove(index);
   session.listChanged();
@@ -450,10 +453,10 @@ function shareLink() {
   return link.length > LINK_LIMIT ? null : link;
 }
 
-// What the page says of a link, kept in view until the next one.
-function linkNote(words) {
+// What the page says of a link, kept in view until the next one: text, and names as { name }.
+function linkNote(...words) {
   const note = $('link-note');
-  note.textContent = words;
+  showWords(note, ...words);
   note.hidden = false;
 }
 
@@ -464,23 +467,25 @@ async function copyLink() {
     $('save-source').focus();
     return;
   }
-  linkNote(await toClipboard(link)
-    ? 'The link to ' + shown().name + ' (' + link.length + ' characters) is on the clipboard.'
-    : 'The browser did not let the page copy the link.');
+  const { name } = shown();
+  if (await toClipboard(link)) linkNote('The link to ', { name }, ' (' + link.length + ' characters) is on the clipboard.');
+  else linkNote('The browser did not let the page copy the link.');
 }
 
-// A shared link in the address, read and then taken out of it (so that a
-// reload does not open it again): { source } or { reason }; null for none.
+// A shared link in the address, taken out of it at once (so that a reload,
+// even one while it is read, does not open it again) and read on the
+// translator's thread: a promise of { source, checked } or { reason }; null
+// for none.
 function takeSharedLink() {
   if (!isShared(location.hash)) return null;
-  const found = readLink(location.hash);
+  const hash = location.hash;
   history.replaceState(null, '', location.href.split('#')[0]);
-  return found;
+  return readLinkApart(hash);
 }
 
 // Opens the source a link holds: in place of the empty first file when the
 // page keeps nothing, else as a new entry of the list. A link that holds
-// none loads nothing.
+// none loads nothing; one of the older form, which carries no check, says so.
 function openShared(found, inPlace) {
   if (!found.source) {
     linkNote('This link holds no source the page can open: ' + found.reason + '. Nothing was loaded.');
@@ -495,11 +500,12 @@ function openShared(found, inPlace) {
   } else {
     openFiles([{ bytes, name }], echo);
   }
-  linkNote('Opened ' + name + ' from a shared link.');
+  linkNote('Opened ', { name }, ' from a shared link' + (found.checked ? '.'
+    : ' of the older form, which carries no check: what it holds may have been altered.'));
 }
 $('share').addEventListener('click', copyLink);
-window.addEventListener('hashchange', () => {
-  const found = takeSharedLink();
+window.addEventListener('hashchange', async () => {
+  const found = await takeSharedLink();
   if (found) openShared(found, false);
 });
 
@@ -537,13 +543,13 @@ session.restore((kept) => {
   for (const file of project.all()) if (file !== project.currentFile()) translateApart(file);
   const others = kept.files.length - 1;
   const back = shown();
-  note = 'The source ' + back.name + ' is back as it was left' + (back.saved ? '. ' : ', with edits not saved to a file. ')
-    + (others === 1 ? 'So is the other file of the list. ' : others > 1 ? 'So are the other ' + others + ' files of the list. ' : '');
+  note = ['The source ', { name: back.name }, ' is back as it was left' + (back.saved ? '. ' : ', with edits not saved to a file. ')
+    + (others === 1 ? 'So is the other file of the list. ' : others > 1 ? 'So are the other ' + others + ' files of the list. ' : '')];
   keptShown = true;
   return true;
-}).then(() => {
+}).then(async () => {
+  const shared = await takeSharedLink();
   restored = true;
-  const shared = takeSharedLink();
   if (shared) openShared(shared, !keptShown && !touched);
   ask();
 });

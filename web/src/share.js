@@ -1,19 +1,34 @@
 // A link to share: the source, its name and /D, deflated (fflate) and
 // base64url-encoded in the link's fragment, which a browser never sends to
-// a server. What the fragment holds, before deflating:
-//   byte 0     the form, 1
-//   byte 1     flags: bit 0, /D
-//   byte 2     the length of the name in bytes (UTF-8), at most 255
+// a server. What a link holds, before deflating:
+//   byte 0     flags: bit 0, /D
+//   byte 1     the length of the name in bytes (UTF-8), at most 255
 //   then       the name, then the source's bytes
-// A link is data, never markup: one that does not decode, or that would
-// inflate past INFLATED_LIMIT, loads nothing.
+// The link the page writes (form 2), once base64url is undone:
+//   byte 0     0x16: the form, 2, in its top five bits; its low three bits,
+//              110, begin a deflate block of the reserved type, so that no
+//              link of form 1 begins with them
+//   then       what it holds, deflated
+//   4 bytes    the length of what it holds, little-endian
+//   4 bytes    the CRC-32 of what it holds, little-endian
+// The length and the check come last, so that a link cut short or with
+// text added reads them from the wrong place and fails them. A link of the
+// form written before (form 1) is what it holds deflated, with the form, 1,
+// put before the flags; it carries no check, and still opens.
+//
+// A link is data, never markup: one that does not decode, whose length or
+// check does not match what it holds, or that would hold more than
+// INFLATED_LIMIT, loads nothing. Links are read on the translator's thread
+// (worker.js), so that a large one never holds up the page.
 import { deflateSync, Inflate } from 'fflate';
 
 const PREFIX = '#share=';
-const FORM = 1;
-export const LINK_LIMIT = 65536;               // a longer link is not offered
-export const INFLATED_LIMIT = 16 * 1024 * 1024; // what a link may inflate to, at most
+const FORM_BYTE = (2 << 3) | 6;                 // form 2, as the first byte says it
+const TRAILER = 8;                              // the length and the check
+export const LINK_LIMIT = 65536;                // a longer link is not offered
+export const INFLATED_LIMIT = 4 * 1024 * 1024;  // what a link may hold, at most
 const STEP = 1024;                              // deflated bytes inflated at a time (at most about 1 MB out)
+const megabytes = (size) => (size / 1048576).toFixed(1).replace(/\.0$/, '') + ' MB';
 
 const toBase64url = (bytes) => {
   let text = '';
@@ -21,7 +36,8 @@ const toBase64url = (bytes) => {
   return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 };
 
-// The bytes of base64url text; null when it is not base64url.
+// The bytes of base64url text, and whether it is written as the page
+// writes it (no bits set past the last byte); null when it is not base64url.
 function fromBase64url(text) {
   if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) return null;
   const padded = text.replace(/-/g, '+').replace(/_/g, '/') + '='.repeat((4 - (text.length % 4)) % 4);
@@ -31,7 +47,20 @@ function fromBase64url(text) {
   } catch {
     return null;
   }
-  return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  return { bytes, canonical: toBase64url(bytes) === text };
+}
+
+// The CRC-32 of bytes (the polynomial of ZIP and PNG), as an unsigned number.
+const CRC_TABLE = Int32Array.from({ length: 256 }, (ignored, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c;
+});
+export function crc32(bytes) {
+  let c = -1;
+  for (let i = 0; i < bytes.length; ++i) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+  return ~c >>> 0;
 }
 
 // The name cut to whole characters within 255 bytes of UTF-8.
@@ -48,28 +77,34 @@ function nameBytes(name) {
 // The link of a source: { bytes, name, echo }, on the page's own address.
 export function linkOf({ bytes, name, echo }, base) {
   const label = nameBytes(name);
-  const plain = new Uint8Array(3 + label.length + bytes.length);
-  plain[0] = FORM;
-  plain[1] = echo ? 1 : 0;
-  plain[2] = label.length;
-  plain.set(label, 3);
-  plain.set(bytes, 3 + label.length);
-  return base.split('#')[0] + PREFIX + toBase64url(deflateSync(plain, { level: 9 }));
+  const held = new Uint8Array(2 + label.length + bytes.length);
+  held[0] = echo ? 1 : 0;
+  held[1] = label.length;
+  held.set(label, 2);
+  held.set(bytes, 2 + label.length);
+  const deflated = deflateSync(held, { level: 9 });
+  const link = new Uint8Array(1 + deflated.length + TRAILER);
+  link[0] = FORM_BYTE;
+  link.set(deflated, 1);
+  const trailer = new DataView(link.buffer, 1 + deflated.length);
+  trailer.setUint32(0, held.length, true);
+  trailer.setUint32(4, crc32(held), true);
+  return base.split('#')[0] + PREFIX + toBase64url(link);
 }
 
 // Whether a fragment is a shared source's.
 export const isShared = (hash) => hash.startsWith(PREFIX);
 
-// Inflates, stopping as soon as the output would pass the limit: the bytes,
-// or a reason.
-function inflateWithin(deflated) {
+// Inflates, stopping as soon as the output would pass limit: the bytes, or a
+// reason.
+function inflateWithin(deflated, limit) {
   const parts = [];
   let size = 0;
   let over = false;
   let ended = false;
   const inflater = new Inflate((chunk, final) => {
     size += chunk.length;
-    if (size > INFLATED_LIMIT) over = true;
+    if (size > limit) over = true;
     else parts.push(chunk);
     if (final) ended = true;
   });
@@ -80,7 +115,7 @@ function inflateWithin(deflated) {
   } catch (error) {
     return { reason: 'it does not inflate (' + (error.message || 'a damaged stream') + ')' };
   }
-  if (over) return { reason: 'it would inflate past ' + INFLATED_LIMIT / 1048576 + ' MB' };
+  if (over) return { over: true };
   if (!ended) return { reason: 'it ends too soon' };
   const bytes = new Uint8Array(size);
   let at = 0;
@@ -91,21 +126,64 @@ function inflateWithin(deflated) {
   return { bytes };
 }
 
-// What a shared link's fragment holds: { source: { bytes, name, echo } } or
-// { reason } when it holds none.
-export function readLink(hash) {
-  const deflated = fromBase64url(hash.slice(PREFIX.length));
-  if (!deflated || deflated.length === 0) return { reason: 'it is not base64url text' };
-  const { bytes, reason } = inflateWithin(deflated);
-  if (reason) return { reason };
-  if (bytes.length < 3 || bytes[0] !== FORM || (bytes[1] & ~1) !== 0) return { reason: 'it is not of a form this page writes' };
-  const end = 3 + bytes[2];
-  if (end > bytes.length) return { reason: 'its name is cut' };
+// The source in what a link holds (flags, name length, name, bytes):
+// { source } or { reason }.
+function sourceOf(held) {
+  if (held.length < 2 || (held[0] & ~1) !== 0) return { reason: 'it is not of a form this page writes' };
+  const end = 2 + held[1];
+  if (end > held.length) return { reason: 'its name is cut' };
   let name;
   try {
-    name = new TextDecoder('utf-8', { fatal: true }).decode(bytes.subarray(3, end));
+    name = new TextDecoder('utf-8', { fatal: true }).decode(held.subarray(2, end));
   } catch {
     return { reason: 'its name is not UTF-8 text' };
   }
-  return { source: { name, echo: (bytes[1] & 1) === 1, bytes: bytes.slice(end) } };
+  return { source: { name, echo: (held[0] & 1) === 1, bytes: held.slice(end) } };
+}
+
+// A link of form 2: its length and check read first, the limit kept, then
+// both checked against what it holds.
+function readChecked(link) {
+  const altered = 'it is not as it was written: it was altered, cut or added to';
+  if (link.length < 1 + 2 + TRAILER) return { reason: altered + ' (it is too short to hold a source)' };
+  const trailer = new DataView(link.buffer, link.byteOffset + link.length - TRAILER, TRAILER);
+  const length = trailer.getUint32(0, true);
+  const deflated = link.subarray(1, link.length - TRAILER);
+  // Deflate gives at most 258 bytes for two bits (a length and a distance code of one bit each).
+  if (length > deflated.length * 1032 + 1024) return { reason: altered + ' (it says that it holds more than its data can)' };
+  if (length > INFLATED_LIMIT) {
+    return {
+      reason: 'it says that it holds ' + megabytes(length) + ' (' + length.toLocaleString('en') + ' bytes), more than the '
+        + megabytes(INFLATED_LIMIT) + ' a link may hold',
+    };
+  }
+  const inflated = inflateWithin(deflated, length);
+  if (inflated.reason) return { reason: altered + ' (' + inflated.reason + ')' };
+  if (inflated.over || inflated.bytes.length !== length) return { reason: altered + ' (its length does not match what it holds)' };
+  if (crc32(inflated.bytes) !== trailer.getUint32(4, true)) return { reason: altered + ' (its check does not match what it holds)' };
+  return { ...sourceOf(inflated.bytes), checked: true };
+}
+
+// A link of form 1, which carries no check.
+function readUnchecked(link) {
+  const inflated = inflateWithin(link, INFLATED_LIMIT);
+  if (inflated.over) return { reason: 'it would hold more than the ' + megabytes(INFLATED_LIMIT) + ' a link may hold' };
+  if (inflated.reason) return inflated;
+  const { bytes } = inflated;
+  if (bytes.length < 1 || bytes[0] !== 1) return { reason: 'it is not of a form this page writes' };
+  return { ...sourceOf(bytes.subarray(1)), checked: false };
+}
+
+// What a shared link's fragment holds: { source: { bytes, name, echo },
+// checked } (checked: whether the link carried a check, and met it) or
+// { reason } when it holds none.
+export function readLink(hash) {
+  const text = fromBase64url(hash.slice(PREFIX.length));
+  if (!text || text.bytes.length === 0) return { reason: 'it is not base64url text' };
+  const link = text.bytes;
+  // A deflate stream never begins with a block of the reserved type (bits 1 and 2 set).
+  if ((link[0] & 6) !== 6) return readUnchecked(link);
+  if (link[0] !== FORM_BYTE) return { reason: 'it is not of a form this page writes' };
+  if (!text.canonical) return { reason: 'it is not as it was written: it was altered, cut or added to (it ends within a character)' };
+  return readChecked(link);
 }

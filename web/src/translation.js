@@ -5,6 +5,8 @@
 // go one at a time; the answers come back as plain objects.
 
 let worker = null;
+const links = new Map(); // links sent to be read, by id: what settles each
+let linkIds = 0;
 
 // Starts the worker. ready(description) when it is, with what the
 // translator tells once ({ vocabulary, classes, faults, warningKinds }:
@@ -29,6 +31,9 @@ export function startTranslation({ ready, result, apart, progress, failed }) {
       apart(data);
     } else if (data.kind === 'progress') {
       progress(data);
+    } else if (data.kind === 'link') {
+      links.get(data.id)(data.found);
+      links.delete(data.id);
     } else if (data.kind === 'failed') {
       failed(data.error);
     } else {
@@ -38,9 +43,20 @@ export function startTranslation({ ready, result, apart, progress, failed }) {
   worker.onerror = (event) => {
     event.preventDefault();
     failed(event.message || 'the translator stopped');
+    for (const settle of links.values()) settle({ reason: 'the translator, which reads links, stopped' });
+    links.clear();
   };
 }
 
 // Asks for one translation: { version, name, echo } and bytes or text; with
 // apart (an id), of a file not shown.
 export const requestTranslation = (request) => worker.postMessage(request);
+
+// Reads a shared link's fragment on the translator's thread: a promise of
+// what share.js's readLink finds in it.
+export function readLinkApart(hash) {
+  if (!worker) return Promise.resolve({ reason: 'the translator, which reads links, could not be started' });
+  const id = ++linkIds;
+  worker.postMessage({ kind: 'link', id, hash });
+  return new Promise((settle) => links.set(id, settle));
+}

@@ -10,6 +10,7 @@
 // panes colour.
 import { startTranslator, translate, onProgress } from './translator.js';
 import { latin1, bytesOf, countLineEnds, foreignCharacters, unicodeName } from './bytes.js';
+import { readLink } from './share.js';
 
 // The warning of a line holding characters that have no Latin-1 byte, as
 // the program's warnings are: { line, kind, text }.
@@ -132,7 +133,15 @@ function answer({ version, name, echo, bytes, text, shown, apart }) {
   }, [run.output.buffer, run.map.buffer, sourceOf.buffer]);
 }
 
-self.onmessage = ({ data }) => answer(data);
+// A shared link to read ({ kind: 'link', id, hash }): inflated and checked
+// here, so that a large one never holds up the page; answered with what
+// readLink finds, the source's bytes handed over.
+function answerLink({ id, hash }) {
+  const found = readLink(hash);
+  postMessage({ kind: 'link', id, found }, found.source ? [found.source.bytes.buffer] : []);
+}
+
+self.onmessage = ({ data }) => (data.kind === 'link' ? answerLink(data) : answer(data));
 
 startTranslator().then(
   ({ vocabulary, classes, faults, warningKinds }) => postMessage({ kind: 'ready', vocabulary, classes, faults, warningKinds }),
