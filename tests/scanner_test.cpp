@@ -204,6 +204,32 @@ TEST_F(ScannerTest, ASpliceNeverPushesTheSentinelOut) {
   EXPECT_EQ(Cursor, 255);
 }
 
+// A splice that runs over the sentinel closes the line again behind the new
+// text; only a line it makes too long is cut, and only then is it a cut.
+TEST_F(ScannerTest, ASpliceOverTheSentinelClosesTheLineAgain) {
+  const struct {
+    std::string line;
+    int pos, count;
+    std::string text, after;
+    bool cut;
+  } cases[] = {
+      {"abc", 3, 5, "xy", "abxy", false},
+      {"abc", 4, 1, "", "abc", false},
+      {std::string(250, 'z'), 251, 1, "wxyz", std::string(250, 'z') + "wxyz", false},
+      {std::string(250, 'z'), 251, 1, "vwxyz", std::string(250, 'z') + "vwxy", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 8) + " at " + std::to_string(c.pos));
+    Load(c.line);
+    TextCut = false;
+    ReplaceInLine(c.pos, c.count, c.text);
+    EXPECT_EQ(Line(), c.after);
+    EXPECT_EQ(SourceLine[SourceLine.Length()], kCr);
+    EXPECT_EQ(TextCut, c.cut);
+  }
+  TextCut = false;
+}
+
 TEST_F(ScannerTest, APositionBeyondTheTextReadsAsTheSentinel) {
   Load("ab");
   EXPECT_EQ(LineChar(0), kCr);
