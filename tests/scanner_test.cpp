@@ -44,6 +44,28 @@ TEST_F(ScannerTest, EmptyLineIsAStatementEnd) {
   EXPECT_TRUE(AtStatementEnd());
 }
 
+// SkipBlanks stops on the first character that is no blank, and reads the
+// sentinel from a position beyond the line (before it or behind it) without
+// moving.
+TEST_F(ScannerTest, SkipBlanksStopsOnTheFirstCharacterThatIsNoBlank) {
+  const struct {
+    const char* line;
+    int cursor;
+    int stop;
+    char current;
+  } cases[] = {
+      {" \t ab", 1, 4, 'a'}, {"ab  ", 3, 5, kCr}, {"ab", 2, 2, 'b'}, {"ab", 4, 4, kCr}, {"ab", 0, 0, kCr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " from " + std::to_string(c.cursor));
+    Load(c.line, c.cursor);
+    CurrentChar = 'x';  // what the last statement left
+    SkipBlanks();
+    EXPECT_EQ(Cursor, c.stop);
+    EXPECT_EQ(CurrentChar, c.current);
+  }
+}
+
 struct IdentCase {
   const char* line;
   const char* ident;
