@@ -224,6 +224,11 @@ TEST_F(ScannerTest, ASpliceNeverPushesTheSentinelOut) {
   EXPECT_LE(Cursor, 255);  // never beyond the sentinel
   SkipRemainder();
   EXPECT_EQ(Cursor, 255);
+  // An operand whose translation is cut leaves the cursor on the sentinel too.
+  Load(std::string(250, 'x') + "@DC", 254);
+  SpliceOperand(251, "{D}+DATA");
+  EXPECT_EQ(Line(), std::string(250, 'x') + "{D}+");
+  EXPECT_EQ(Cursor, 255);
 }
 
 // A splice that runs over the sentinel closes the line again behind the new
