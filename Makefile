@@ -20,7 +20,7 @@ EMSCRIPTEN_NODE_PATH ?= /usr/share/nodejs
 
 .PHONY: demo build tools test layers-check test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check \
 	web web-native web-test web-test-chromium web-test-firefox web-test-webkit web-screenshot clean
-.PHONY: windows test-windows coverage mutants format-check lint
+.PHONY: windows test-windows coverage mutants mutants-selftest format-check lint
 
 # Only the program, optimised: no tests, no tools installed.
 demo:
@@ -88,12 +88,20 @@ coverage:
 # of the code, spread over its files by MUTANTS_SEED, each built in its own
 # copy of one build folder (build-mutants) and run against ctest; caught,
 # survived or not compiled, a table per file and every survivor with its
-# place. For looking, not a gate: not part of make test.
+# place. MUTANTS_JOBS builds and tests at a time, MUTANTS_TIMEOUT seconds
+# at most per test. For looking, not a gate: not part of make test, nor is
+# the tool's own test (mutants-selftest, a tiny project of its own).
 MUTANTS ?= 30
 MUTANTS_SEED ?= 1
+MUTANTS_JOBS ?= 2
+MUTANTS_TIMEOUT ?= 60
 mutants:
 	$(INSTALL_MISSING) build mutants
-	python3 tools/mutants.py --count $(MUTANTS) --seed $(MUTANTS_SEED)
+	python3 tools/mutants.py --count $(MUTANTS) --seed $(MUTANTS_SEED) --jobs $(MUTANTS_JOBS) --timeout $(MUTANTS_TIMEOUT)
+
+mutants-selftest:
+	$(INSTALL_MISSING) build mutants
+	python3 tools/test_mutants.py
 
 valgrind:
 	$(INSTALL_MISSING) build valgrind

@@ -44,6 +44,28 @@ TEST_F(ScannerTest, EmptyLineIsAStatementEnd) {
   EXPECT_TRUE(AtStatementEnd());
 }
 
+// SkipBlanks stops on the first character that is no blank, and reads the
+// sentinel from a position beyond the line (before it or behind it) without
+// moving.
+TEST_F(ScannerTest, SkipBlanksStopsOnTheFirstCharacterThatIsNoBlank) {
+  const struct {
+    const char* line;
+    int cursor;
+    int stop;
+    char current;
+  } cases[] = {
+      {" \t ab", 1, 4, 'a'}, {"ab  ", 3, 5, kCr}, {"ab", 2, 2, 'b'}, {"ab", 4, 4, kCr}, {"ab", 0, 0, kCr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " from " + std::to_string(c.cursor));
+    Load(c.line, c.cursor);
+    CurrentChar = 'x';  // what the last statement left
+    SkipBlanks();
+    EXPECT_EQ(Cursor, c.stop);
+    EXPECT_EQ(CurrentChar, c.current);
+  }
+}
+
 struct IdentCase {
   const char* line;
   const char* ident;
@@ -202,6 +224,37 @@ TEST_F(ScannerTest, ASpliceNeverPushesTheSentinelOut) {
   EXPECT_LE(Cursor, 255);  // never beyond the sentinel
   SkipRemainder();
   EXPECT_EQ(Cursor, 255);
+  // An operand whose translation is cut leaves the cursor on the sentinel too.
+  Load(std::string(250, 'x') + "@DC", 254);
+  SpliceOperand(251, "{D}+DATA");
+  EXPECT_EQ(Line(), std::string(250, 'x') + "{D}+");
+  EXPECT_EQ(Cursor, 255);
+}
+
+// A splice that runs over the sentinel closes the line again behind the new
+// text; only a line it makes too long is cut, and only then is it a cut.
+TEST_F(ScannerTest, ASpliceOverTheSentinelClosesTheLineAgain) {
+  const struct {
+    std::string line;
+    int pos, count;
+    std::string text, after;
+    bool cut;
+  } cases[] = {
+      {"abc", 3, 5, "xy", "abxy", false},
+      {"abc", 4, 1, "", "abc", false},
+      {std::string(250, 'z'), 251, 1, "wxyz", std::string(250, 'z') + "wxyz", false},
+      {std::string(250, 'z'), 251, 1, "vwxyz", std::string(250, 'z') + "vwxy", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 8) + " at " + std::to_string(c.pos));
+    Load(c.line);
+    TextCut = false;
+    ReplaceInLine(c.pos, c.count, c.text);
+    EXPECT_EQ(Line(), c.after);
+    EXPECT_EQ(SourceLine[SourceLine.Length()], kCr);
+    EXPECT_EQ(TextCut, c.cut);
+  }
+  TextCut = false;
 }
 
 TEST_F(ScannerTest, APositionBeyondTheTextReadsAsTheSentinel) {

@@ -1,6 +1,5 @@
 #include "platform/fatal.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -11,7 +10,6 @@
 namespace varnoske {
 
 void FatalIoError(int err, std::string_view action, std::string_view what) {
-  if (err == 0) err = EIO;
   ConsoleFlushQuietly();
   char digits[kDecimalRoom];
   std::string report = "varnoske: I/O error " + std::string(DecimalText(err, digits)) + " " + std::string(action) +

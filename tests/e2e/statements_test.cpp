@@ -185,6 +185,14 @@ TEST(Statements, DataLists) {
       {"DATA 'ab','cd'", {"\t.ASCII\t\"ab\"", "\t.ASCII\t\"cd\""}, ""},
       {"DATA 'ab', 5 ,'cd',6", {"\t.ASCII\t\"ab\"", "\t.8\t5 ", "\t.ASCII\t\"cd\"", "\t.8\t6"}, ""},
       {"MSG: DATA 1,'abc'", {"MSG: .DATA.8 1", abc}, ""},
+      // Strings in a row behind an expression: each on its own line, nothing
+      // of the expression's line written again between them.
+      {"DATA 1,'ab','cd'", {".DATA.8 1", "\t.ASCII\t\"ab\"", "\t.ASCII\t\"cd\""}, ""},
+      {"DATA 1,'ab','cd','ef'", {".DATA.8 1", "\t.ASCII\t\"ab\"", "\t.ASCII\t\"cd\"", "\t.ASCII\t\"ef\""}, ""},
+      // Strings and expressions taking turns, from either end.
+      {"DATA 1,'ab',2,'cd',3", {".DATA.8 1", "\t.ASCII\t\"ab\"", "\t.8\t2", "\t.ASCII\t\"cd\"", "\t.8\t3"}, ""},
+      {"DATA 'ab',1,'cd','ef'", {"\t.ASCII\t\"ab\"", "\t.8\t1", "\t.ASCII\t\"cd\"", "\t.ASCII\t\"ef\""}, ""},
+      {"DATA 'ab','cd',1", {"\t.ASCII\t\"ab\"", "\t.ASCII\t\"cd\"", "\t.8\t1"}, ""},
       Sound("DATA 1,2 ; comment", ".DATA.8 1,2 ; comment"),
       Sound("DATA 1 , 2", ".DATA.8 1 , 2"),
       Sound("DATA", ".DATA.8"),
