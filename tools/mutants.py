@@ -520,10 +520,9 @@ def mutate(args, root, work):
         shutil.rmtree(build)
     if os.path.isdir(base):
         shutil.copytree(base, build, symlinks=True)
-    generator = ["-G", "Ninja"] if shutil.which("ninja") else []
     base_log = os.path.join(logs, "base.txt")
-    status, _ = run(["cmake", "-S", tree, "-B", build] + generator +
-                    ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1",
+    status, _ = run(["bash", os.path.join(ROOT, "tools", "configure.sh"), tree, build,
+                     "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1",
                      "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"], base_log, 600)
     if status == 0:
         status, _ = run(["cmake", "--build", build, "-j", str(args.jobs)], base_log, 3600)
