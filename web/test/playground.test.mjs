@@ -1931,6 +1931,103 @@ describe('compare', () => {
   });
 });
 
+// Counts at the sizes users meet: the output of a source whose lines all
+// differ, compared with references made from it by edit scripts. Each edit
+// takes lines out and puts new lines in at one place, the places apart: the
+// lines that differ are, for each edit, the more of what it takes out and
+// what it puts in.
+describe('compare: exact counts at any size', () => {
+  const sourceOfLines = (n) => Array.from({ length: n }, (_, i) => `\tLD\tA,#${i % 16}\t; line ${i}`).join('\n') + '\n';
+  const counted = (edits) => edits.reduce((sum, edit) => sum + Math.max(edit.out, edit.put), 0);
+  // One edit at a place: replace, insert or delete `k` lines.
+  const oneEdit = (kind, at, k) => ({ replace: { at, out: k, put: k }, insert: { at, out: 0, put: k }, delete: { at, out: k, put: 0 } })[kind];
+  const places = (lines, k) => ({ start: 0, middle: lines >> 1, end: lines - k });
+
+  // Sets the reference: the output's lines with the edits made (made in the
+  // page, so that a large reference need not travel), its lines ending in
+  // CR LF as the program writes them; waits for its count.
+  async function compareEdited(page, edits, name) {
+    await page.evaluate(({ edits, name }) => {
+      const lines = window.varnoske.output().split(/\r\n/);
+      if (lines[lines.length - 1] === '') lines.pop();
+      for (const edit of edits.slice().sort((x, y) => y.at - x.at)) {
+        lines.splice(edit.at, edit.out, ...Array.from({ length: edit.put }, (_, i) => `; only in ${name}, ${edit.at}.${i}`));
+      }
+      const input = document.getElementById('reference');
+      const files = new DataTransfer();
+      files.items.add(new File([lines.join('\r\n') + '\r\n'], name, { type: 'text/plain' }));
+      input.files = files.files;
+      input.dispatchEvent(new Event('change'));
+    }, { edits, name });
+    await page.waitForFunction((n) => document.getElementById('difference-count').textContent.endsWith(' ' + n), name, { timeout: 120000 });
+    return {
+      count: await page.evaluate(() => window.varnoske.differences()),
+      shown: await text(page, '#difference-count'),
+    };
+  }
+  const shownFor = (count, name) => (count === 0 ? `Equal to ${name}` : `${count} ${count === 1 ? 'line differs' : 'lines differ'} from ${name}`);
+
+  for (const size of [10, 2000, 200000]) {
+    test(`${size} source lines: replaced, inserted and deleted lines at the start, in the middle and at the end`, async () => {
+      const page = await openPage();
+      await typeSource(page, sourceOfLines(size));
+      await page.evaluate(() => window.varnoske.translated());
+      const lines = await page.evaluate(() => window.varnoske.output().split('\r\n').length - 1);
+      assert.equal(lines, size + 1); // a line each, and the one the program puts first
+      const cases = [];
+      for (const kind of ['replace', 'insert', 'delete']) {
+        for (const k of [1, 3]) {
+          for (const [where, at] of Object.entries(places(lines, k))) cases.push([`${kind} ${k} at the ${where}`, [oneEdit(kind, at, k)]]);
+        }
+      }
+      cases.push(['one line appended', [oneEdit('insert', lines, 1)]]);
+      cases.push(['the last line taken out', [oneEdit('delete', lines - 1, 1)]]);
+      const m = Math.floor(lines / 11);
+      cases.push(['two edits of each kind', [oneEdit('replace', 0, 2), oneEdit('insert', 3 * m, 1), oneEdit('delete', 4 * m, 1),
+        oneEdit('replace', 6 * m, 1), oneEdit('insert', 8 * m, 2), oneEdit('delete', lines - 2, 2)]]);
+      if (size >= 2000) {
+        for (const every of [100, 10]) {
+          const edits = [];
+          for (let at = every - 1; at < 2000; at += every) edits.push(oneEdit('replace', at, 1));
+          cases.push([`every ${every}th line of the first 2,000 changed`, edits]);
+        }
+      }
+      cases.push(['no edit', []]);
+      for (const [index, [what, edits]] of cases.entries()) {
+        // The script is what it means to be: its edits apart, each with an equal line on both sides of it.
+        edits.forEach((edit, i) => assert.ok(i === 0 || edit.at > edits[i - 1].at + edits[i - 1].out, what));
+        const name = `ref${index}.out`;
+        const { count, shown } = await compareEdited(page, edits, name);
+        assert.equal(count, counted(edits), what);
+        assert.equal(shown, shownFor(count, name), what);
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('the count follows the source: a source line changed far from the edits adds one line, changed back takes it off', async () => {
+    const page = await openPage();
+    const source = sourceOfLines(2000);
+    await typeSource(page, source);
+    const edits = [];
+    for (let at = 99; at < 2000; at += 100) edits.push(oneEdit('replace', at, 1));
+    assert.equal((await compareEdited(page, edits, 'every100.out')).count, 20);
+    await typeSource(page, source.replace('; line 1234\n', '; line 1234 changed\n'));
+    await page.evaluate(() => window.varnoske.translated());
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 21);
+    assert.equal(await text(page, '#difference-count'), shownFor(21, 'every100.out'));
+    await typeSource(page, source + '\tNOP\n');
+    await page.evaluate(() => window.varnoske.translated());
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 21); // the line added at the end
+    await typeSource(page, source);
+    await page.evaluate(() => window.varnoske.translated());
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 20);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('room to read', () => {
   const boxOf = (page, selector) => page.locator(selector).boundingBox();
 
