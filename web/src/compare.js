@@ -17,7 +17,7 @@ import { Compartment, Text } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { unifiedMergeView, goToNextChunk, goToPreviousChunk, Change, diff } from '@codemirror/merge';
 import { latin1 } from './bytes.js';
-import { lineStretches, differingLines } from './linediff.js';
+import { lineStretches, numberedStretches, lineNumbering, differingLines } from './linediff.js';
 
 const $ = (id) => document.getElementById(id);
 const comparison = new Compartment();
@@ -25,8 +25,13 @@ let view = null;        // the output pane
 let reference = null;   // the name of the reference compared with; null for none
 let shownCount = null;  // the count shown in the pane's head
 
-let referenceLines = null; // the reference's lines, without their line ends
+// The lines compared as numbers: the reference's, once; the output's, kept
+// up to date line by line as the output changes.
+let numbering = null;
+let referenceNumbers = null;
+let output = { doc: null, numbers: null };
 let counted = { doc: null, count: null }; // the count for the output as it was last counted
+let firstBuild = null;  // the stretches found as the comparison starts, for the merge view's first look
 
 // A stretch of lines the same number on both sides, few and short, marks
 // the characters that differ in each pair of lines; any other stretch is
@@ -41,35 +46,73 @@ const charDiff = { scanLimit: 500 }; // where the characters differ within a lin
 // line's start (at the end of a text, to its end, taking the line end
 // before it when one side has no line of its own there).
 function lineChanges(a, b) {
-  const linesA = a.split('\n'), linesB = b.split('\n');
-  const starts = (lines) => {
-    const at = new Array(lines.length + 1);
-    at[0] = 0;
-    for (let i = 0; i < lines.length; ++i) at[i + 1] = at[i] + lines[i].length + 1;
-    return at;
-  };
-  const startA = starts(linesA), startB = starts(linesB);
+  let sideA, sideB, stretches;
+  if (firstBuild !== null && a.length === firstBuild.original.length && b.length === firstBuild.doc.length) {
+    // The whole reference and the whole output, compared already: only the
+    // lines at the stretches' ends are looked up.
+    const side = (text) => ({ count: text.lines, text: (i) => text.line(i + 1).text, start: (i) => text.line(i + 1).from });
+    [sideA, sideB, stretches] = [side(firstBuild.original), side(firstBuild.doc), firstBuild.stretches];
+  } else {
+    const side = (lines) => {
+      const starts = new Array(lines.length + 1);
+      starts[0] = 0;
+      for (let i = 0; i < lines.length; ++i) starts[i + 1] = starts[i] + lines[i].length + 1;
+      return { count: lines.length, text: (i) => lines[i], start: (i) => starts[i] };
+    };
+    const linesA = a.split('\n'), linesB = b.split('\n');
+    [sideA, sideB, stretches] = [side(linesA), side(linesB), lineStretches(linesA, linesB)];
+  }
+  firstBuild = null;
   const changes = [];
-  for (const [fa, ta, fb, tb] of lineStretches(linesA, linesB)) {
+  for (const [fa, ta, fb, tb] of stretches) {
     if (ta - fa === tb - fb && ta - fa <= PAIRS_MARKED) {
-      let short = true;
-      for (let i = 0; i < ta - fa && short; ++i) short = linesA[fa + i].length <= PAIR_LENGTH && linesB[fb + i].length <= PAIR_LENGTH;
-      if (short) {
-        for (let i = 0; i < ta - fa; ++i) {
-          const offA = startA[fa + i], offB = startB[fb + i];
-          for (const c of diff(linesA[fa + i], linesB[fb + i], charDiff)) {
-            changes.push(new Change(c.fromA + offA, c.toA + offA, c.fromB + offB, c.toB + offB));
-          }
-        }
+      let pairs = [];
+      for (let i = 0; i < ta - fa && pairs !== null; ++i) {
+        const lineA = sideA.text(fa + i), lineB = sideB.text(fb + i);
+        if (lineA.length <= PAIR_LENGTH && lineB.length <= PAIR_LENGTH) pairs.push([lineA, lineB]);
+        else pairs = null;
+      }
+      if (pairs !== null) {
+        pairs.forEach(([lineA, lineB], i) => {
+          const offA = sideA.start(fa + i), offB = sideB.start(fb + i);
+          for (const c of diff(lineA, lineB, charDiff)) changes.push(new Change(c.fromA + offA, c.toA + offA, c.fromB + offB, c.toB + offB));
+        });
         continue;
       }
     }
-    if (ta < linesA.length) changes.push(new Change(startA[fa], startA[ta], startB[fb], startB[tb]));
-    else if (fa === ta) changes.push(new Change(a.length, a.length, startB[fb] - 1, b.length));
-    else if (fb === tb) changes.push(new Change(startA[fa] - 1, a.length, b.length, b.length));
-    else changes.push(new Change(startA[fa], a.length, startB[fb], b.length));
+    if (ta < sideA.count) changes.push(new Change(sideA.start(fa), sideA.start(ta), sideB.start(fb), sideB.start(tb)));
+    else if (fa === ta) changes.push(new Change(a.length, a.length, sideB.start(fb) - 1, b.length));
+    else if (fb === tb) changes.push(new Change(sideA.start(fa) - 1, a.length, b.length, b.length));
+    else changes.push(new Change(sideA.start(fa), a.length, sideB.start(fb), b.length));
   }
   return changes;
+}
+
+// The output's lines as numbers, kept up to date from the change that made
+// the update: only the lines it touched are numbered again.
+function numberOutput(update) {
+  const doc = update ? update.state.doc : view.state.doc;
+  if (output.doc === doc) return;
+  if (update && output.doc === update.startState.doc) {
+    let fromA = Infinity, toA = -1, toB = -1;
+    update.changes.iterChangedRanges((fa, ta, fb, tb) => {
+      fromA = Math.min(fromA, fa);
+      toA = Math.max(toA, ta);
+      toB = Math.max(toB, tb);
+    });
+    const before = update.startState.doc;
+    const first = before.lineAt(fromA).number - 1; // the lines before it are as they were
+    const endBefore = before.lineAt(toA).number, endNow = doc.lineAt(toB).number;
+    const lines = [];
+    for (const text of doc.iterLines(first + 1, endNow + 1)) lines.push(text);
+    const numbers = new Int32Array(doc.lines);
+    numbers.set(output.numbers.subarray(0, first));
+    numbers.set(numbering.number(lines), first);
+    numbers.set(output.numbers.subarray(endBefore), first + lines.length);
+    output = { doc, numbers };
+  } else {
+    output = { doc, numbers: numbering.number(doc.toJSON()) };
+  }
 }
 
 // The lines that differ: for each changed stretch, the more of its lines in
@@ -77,7 +120,10 @@ function lineChanges(a, b) {
 export function differences() {
   if (reference === null) return null;
   const doc = view.state.doc;
-  if (counted.doc !== doc) counted = { doc, count: differingLines(lineStretches(referenceLines, doc.toJSON())) };
+  if (counted.doc !== doc) {
+    numberOutput(null);
+    counted = { doc, count: differingLines(numberedStretches(referenceNumbers, output.numbers, numbering.kinds)) };
+  }
   return counted.count;
 }
 
@@ -94,7 +140,11 @@ function showCount() {
 // kept up to date as the output changes.
 export const compareExtension = [
   comparison.of([]),
-  EditorView.updateListener.of((update) => { if (reference !== null && update.docChanged) showCount(); }),
+  EditorView.updateListener.of((update) => {
+    if (reference === null || !update.docChanged) return;
+    numberOutput(update);
+    showCount();
+  }),
 ];
 
 function go(next) {
@@ -106,7 +156,9 @@ function end(status) {
   if (reference === null) return;
   const name = reference;
   reference = null;
-  referenceLines = null;
+  numbering = null;
+  referenceNumbers = null;
+  output = { doc: null, numbers: null };
   counted = { doc: null, count: null };
   shownCount = null;
   view.dispatch({ effects: comparison.reconfigure([]) });
@@ -119,12 +171,19 @@ function start(bytes, name, status) {
   const lines = latin1(bytes).split(/\r\n|\r|\n/);
   if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop(); // the pane shows no line after the last line end
   reference = name;
-  referenceLines = lines;
-  counted = { doc: null, count: null };
+  numbering = lineNumbering();
+  const original = Text.of(lines);
+  const doc = view.state.doc;
+  const outputLines = doc.toJSON();
+  output = { doc, numbers: numbering.number(outputLines) };
+  referenceNumbers = numbering.number(lines, { lines: outputLines, numbers: output.numbers });
+  const stretches = numberedStretches(referenceNumbers, output.numbers, numbering.kinds);
+  counted = { doc, count: differingLines(stretches) };
+  firstBuild = { stretches, original, doc };
   shownCount = null;
   view.dispatch({
     effects: comparison.reconfigure(unifiedMergeView({
-      original: Text.of(lines), mergeControls: false, syntaxHighlightDeletions: false, gutter: true,
+      original, mergeControls: false, syntaxHighlightDeletions: false, gutter: true,
       diffConfig: { override: lineChanges },
     })),
   });

@@ -1856,6 +1856,57 @@ describe('a large source: the goals', () => {
     await page.close();
     t.diagnostic(report.join('; '));
   });
+
+  test('the figures: a comparison of 160,000 lines, shown, its elements and keys', async (t) => {
+    const report = [];
+    const say = (line) => {
+      report.push(line);
+      console.log('goal: ' + line);
+    };
+    const page = await openPage();
+    const size = 160000;
+    const source = Array.from({ length: size }, (_, i) => `\tLD\tA,#${i % 16}\t; line ${i}`).join('\n') + '\n';
+    await typeSource(page, source);
+    await page.evaluate(() => window.varnoske.translated());
+    // The reference made in the page from the output; from its choice until its count is shown and painted.
+    const compareTimed = (every, name) => page.evaluate(({ every, name }) => new Promise((resolve) => {
+      const lines = window.varnoske.output().split('\r\n');
+      lines.pop();
+      if (every > 0) for (let i = every - 1; i < lines.length; i += every) lines[i] = '; changed ' + i;
+      lines.push('; one line more');
+      const input = document.getElementById('reference');
+      const files = new DataTransfer();
+      files.items.add(new File([lines.join('\r\n') + '\r\n'], name, { type: 'text/plain' }));
+      input.files = files.files;
+      const start = performance.now();
+      const shown = () => (document.getElementById('difference-count').textContent.endsWith(' ' + name)
+        ? requestAnimationFrame(() => setTimeout(() => resolve({ ms: performance.now() - start, count: window.varnoske.differences() }), 0))
+        : setTimeout(shown, 1));
+      input.dispatchEvent(new Event('change'));
+      shown();
+    }), { every, name });
+    // The same keys without a comparison, to set the figures against.
+    await middleOfSource(page);
+    say(`a key every 180 ms in the ${size}-line source, nothing compared: ${figures(await keysEvery(page, 10, 180))}`);
+    await typeSource(page, source);
+    await page.evaluate(() => window.varnoske.translated());
+    let most = 0;
+    for (const [every, what] of [[0, 'one line more'], [100, 'every 100th line changed and one more']]) {
+      const { ms, count } = await compareTimed(every, `ref${every}.out`);
+      assert.equal(count, 1 + (every > 0 ? Math.floor((size + 1) / every) : 0), what);
+      say(`a ${size + 1}-line output compared with a reference of ${what} (${count} lines differ), chosen to shown and painted: ${ms.toFixed(0)} ms`);
+      most = Math.max(most, await elements(page));
+      await middleOfSource(page);
+      say(`a key every 180 ms in the source then: ${figures(await keysEvery(page, 10, 180))}`);
+      most = Math.max(most, await elements(page));
+      await typeSource(page, source);
+      await page.evaluate(() => window.varnoske.translated());
+    }
+    say(`elements in the page with a 160,001-line comparison, the most of the above: ${most}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    t.diagnostic(report.join('; '));
+  });
 });
 
 describe('compare', () => {
