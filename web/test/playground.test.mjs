@@ -1085,6 +1085,50 @@ describe('readable everywhere', () => {
   });
 });
 
+// Lines wider than the panes: a pane that scrolls sideways must be reachable
+// by keys, and checkers must see that it is.
+describe('readable everywhere: lines wider than the panes', () => {
+  const axeSource = fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+  const violations = async (page) => page.evaluate(async () => {
+    const result = await window.axe.run(document);
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ') + ' ' + n.failureSummary).join('; ')}`);
+  });
+  const long = `\tLD\tA,#1\t; ${'a long comment '.repeat(20)}`.slice(0, 300);
+  const sources = [
+    ['blink.inp', latin1(exampleBytes('blink.inp'))],
+    ['traffic.inp', latin1(exampleBytes('traffic.inp'))],
+    ['a fault', withFault],
+    ['a 300-character line', `; before\n${long}\n\tNOP\n`],
+  ];
+  const wide = (page, pane) => page.$eval(`#${pane} .cm-scroller`, (s) => s.scrollWidth > s.clientWidth);
+
+  for (const [viewport, size] of [['1280x800', { width: 1280, height: 800 }], ['a phone', { width: 390, height: 844 }]]) {
+    test(`axe-core finds no violation at ${viewport}, in light and in dark, with the page tests' sources, a 300-character line and a comparison`, async () => {
+      const page = await openPage();
+      await page.setViewportSize(size);
+      await page.evaluate(axeSource);
+      for (const [what, source] of sources) {
+        await typeSource(page, source);
+        await page.evaluate(() => window.varnoske.translated());
+        if (what === 'a 300-character line') {
+          for (const pane of ['source', 'output']) assert.equal(await wide(page, pane), true, `${pane} scrolls sideways`);
+          // A reference whose long line differs: shown under the output's.
+          const lines = (await outputOf(page)).split('\r\n');
+          lines[2] = lines[2].replace('long', 'wide');
+          await page.setInputFiles('#reference', { name: 'wide.out', mimeType: 'text/plain', buffer: Buffer.from(lines.join('\r\n')) });
+          await page.waitForFunction(() => window.varnoske.differences() === 1);
+        }
+        for (const scheme of ['light', 'dark']) {
+          await page.emulateMedia({ colorScheme: scheme });
+          assert.deepEqual(await violations(page), [], `${viewport}, ${scheme}, ${what}`);
+        }
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
 describe('nothing lost', () => {
   const keptWhere = (page) => page.evaluate(() => window.varnoske.kept());
   const names = (page) => text(page, '#names');
