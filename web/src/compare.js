@@ -166,20 +166,47 @@ function end(status) {
   status('The comparison with ' + name + ' has ended.');
 }
 
+// The reference as the pane shows it: a stretch of more than SHOWN_MOST of
+// its lines that differ shows the first SHOWN_MOST of them and a line that
+// says how many more there are (the count is made from the whole
+// reference), so that a large stretch does not fill the page with lines;
+// and the stretches in the lines shown.
+const SHOWN_MOST = 200;
+function shownReference(lines, stretches) {
+  if (stretches.every(([fa, ta]) => ta - fa <= SHOWN_MOST + 1)) return { lines, stretches };
+  const shown = [], moved = [];
+  let at = 0;
+  for (const [fa, ta, fb, tb] of stretches) {
+    for (let i = at; i < fa; ++i) shown.push(lines[i]);
+    const from = shown.length;
+    if (ta - fa <= SHOWN_MOST + 1) {
+      for (let i = fa; i < ta; ++i) shown.push(lines[i]);
+    } else {
+      for (let i = fa; i < fa + SHOWN_MOST; ++i) shown.push(lines[i]);
+      shown.push(`\u2026 and ${ta - fa - SHOWN_MOST} more lines of the reference, not shown`); // '\u2026' is in no output
+    }
+    moved.push([from, shown.length, fb, tb]);
+    at = ta;
+  }
+  for (let i = at; i < lines.length; ++i) shown.push(lines[i]);
+  return { lines: shown, stretches: moved };
+}
+
 // Compares the output with the bytes of the file name from now on.
 function start(bytes, name, status) {
   const lines = latin1(bytes).split(/\r\n|\r|\n/);
   if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop(); // the pane shows no line after the last line end
   reference = name;
   numbering = lineNumbering();
-  const original = Text.of(lines);
   const doc = view.state.doc;
   const outputLines = doc.toJSON();
   output = { doc, numbers: numbering.number(outputLines) };
   referenceNumbers = numbering.number(lines, { lines: outputLines, numbers: output.numbers });
   const stretches = numberedStretches(referenceNumbers, output.numbers, numbering.kinds);
   counted = { doc, count: differingLines(stretches) };
-  firstBuild = { stretches, original, doc };
+  const shown = shownReference(lines, stretches);
+  const original = Text.of(shown.lines);
+  firstBuild = { stretches: shown.stretches, original, doc };
   shownCount = null;
   view.dispatch({
     effects: comparison.reconfigure(unifiedMergeView({

@@ -2101,6 +2101,24 @@ describe('compare: exact counts at any size', () => {
     });
   }
 
+  test('a stretch of 50,000 lines only in the reference counts them all and shows a part of them', async () => {
+    const page = await openPage();
+    await typeSource(page, sourceOfLines(2000));
+    const edits = [oneEdit('insert', 1000, 50000), oneEdit('replace', 1500, 30000)];
+    const { count } = await compareEdited(page, edits, 'large.out');
+    assert.equal(count, counted(edits));
+    // Where the stretches are, in view: their first lines, and the line that says how many more.
+    await focusPane(page, 'output');
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('F7');
+    await page.waitForSelector('#output .cm-deletedChunk');
+    assert.match(await text(page, '#output .cm-deletedChunk'), /only in large\.out, 1000\.0[\s\S]*and 49800 more lines of the reference, not shown/);
+    const elements = await page.evaluate(() => document.getElementsByTagName('*').length);
+    assert.ok(elements < 20000, `${elements} elements`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('the count follows the source: a source line changed far from the edits adds one line, changed back takes it off', async () => {
     const page = await openPage();
     const source = sourceOfLines(2000);
