@@ -134,7 +134,11 @@ function shared(language, labelledBy, describedBy) {
     highlightSelectionMatches(),
     language,
     tokenColours,
+    // The text is reached by Tab as an editable element always is; said so
+    // in its attributes too, so that checkers that only count tabindex
+    // see that a pane scrolled sideways by a long line can be reached.
     EditorView.contentAttributes.of({
+      tabindex: '0',
       'aria-labelledby': labelledBy, 'aria-describedby': describedBy,
       spellcheck: 'false', autocorrect: 'off', autocapitalize: 'off', translate: 'no',
     }),

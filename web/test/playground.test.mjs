@@ -1274,6 +1274,50 @@ describe('readable everywhere', () => {
   });
 });
 
+// Lines wider than the panes: a pane that scrolls sideways must be reachable
+// by keys, and checkers must see that it is.
+describe('readable everywhere: lines wider than the panes', () => {
+  const axeSource = fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+  const violations = async (page) => page.evaluate(async () => {
+    const result = await window.axe.run(document);
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ') + ' ' + n.failureSummary).join('; ')}`);
+  });
+  const long = `\tLD\tA,#1\t; ${'a long comment '.repeat(20)}`.slice(0, 300);
+  const sources = [
+    ['blink.inp', latin1(exampleBytes('blink.inp'))],
+    ['traffic.inp', latin1(exampleBytes('traffic.inp'))],
+    ['a fault', withFault],
+    ['a 300-character line', `; before\n${long}\n\tNOP\n`],
+  ];
+  const wide = (page, pane) => page.$eval(`#${pane} .cm-scroller`, (s) => s.scrollWidth > s.clientWidth);
+
+  for (const [viewport, size] of [['1280x800', { width: 1280, height: 800 }], ['a phone', { width: 390, height: 844 }]]) {
+    test(`axe-core finds no violation at ${viewport}, in light and in dark, with the page tests' sources, a 300-character line and a comparison`, async () => {
+      const page = await openPage();
+      await page.setViewportSize(size);
+      await page.evaluate(axeSource);
+      for (const [what, source] of sources) {
+        await typeSource(page, source);
+        await page.evaluate(() => window.varnoske.translated());
+        if (what === 'a 300-character line') {
+          for (const pane of ['source', 'output']) assert.equal(await wide(page, pane), true, `${pane} scrolls sideways`);
+          // A reference whose long line differs: shown under the output's.
+          const lines = (await outputOf(page)).split('\r\n');
+          lines[2] = lines[2].replace('long', 'wide');
+          await page.setInputFiles('#reference', { name: 'wide.out', mimeType: 'text/plain', buffer: Buffer.from(lines.join('\r\n')) });
+          await page.waitForFunction(() => window.varnoske.differences() === 1);
+        }
+        for (const scheme of ['light', 'dark']) {
+          await page.emulateMedia({ colorScheme: scheme });
+          assert.deepEqual(await violations(page), [], `${viewport}, ${scheme}, ${what}`);
+        }
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
 describe('nothing lost', () => {
   const keptWhere = (page) => page.evaluate(() => window.varnoske.kept());
   const names = (page) => text(page, '#names');
@@ -2383,6 +2427,57 @@ describe('a large source: the goals', () => {
     }
     t.diagnostic(report.join('; '));
   });
+
+  test('the figures: a comparison of 160,000 lines, shown, its elements and keys', async (t) => {
+    const report = [];
+    const say = (line) => {
+      report.push(line);
+      console.log('goal: ' + line);
+    };
+    const page = await openPage();
+    const size = 160000;
+    const source = Array.from({ length: size }, (_, i) => `\tLD\tA,#${i % 16}\t; line ${i}`).join('\n') + '\n';
+    await typeSource(page, source);
+    await page.evaluate(() => window.varnoske.translated());
+    // The reference made in the page from the output; from its choice until its count is shown and painted.
+    const compareTimed = (every, name) => page.evaluate(({ every, name }) => new Promise((resolve) => {
+      const lines = window.varnoske.output().split('\r\n');
+      lines.pop();
+      if (every > 0) for (let i = every - 1; i < lines.length; i += every) lines[i] = '; changed ' + i;
+      lines.push('; one line more');
+      const input = document.getElementById('reference');
+      const files = new DataTransfer();
+      files.items.add(new File([lines.join('\r\n') + '\r\n'], name, { type: 'text/plain' }));
+      input.files = files.files;
+      const start = performance.now();
+      const shown = () => (document.getElementById('difference-count').textContent.endsWith(' ' + name)
+        ? requestAnimationFrame(() => setTimeout(() => resolve({ ms: performance.now() - start, count: window.varnoske.differences() }), 0))
+        : setTimeout(shown, 1));
+      input.dispatchEvent(new Event('change'));
+      shown();
+    }), { every, name });
+    // The same keys without a comparison, to set the figures against.
+    await middleOfSource(page);
+    say(`a key every 180 ms in the ${size}-line source, nothing compared: ${figures(await keysEvery(page, 10, 180))}`);
+    await typeSource(page, source);
+    await page.evaluate(() => window.varnoske.translated());
+    let most = 0;
+    for (const [every, what] of [[0, 'one line more'], [100, 'every 100th line changed and one more']]) {
+      const { ms, count } = await compareTimed(every, `ref${every}.out`);
+      assert.equal(count, 1 + (every > 0 ? Math.floor((size + 1) / every) : 0), what);
+      say(`a ${size + 1}-line output compared with a reference of ${what} (${count} lines differ), chosen to shown and painted: ${ms.toFixed(0)} ms`);
+      most = Math.max(most, await elements(page));
+      await middleOfSource(page);
+      say(`a key every 180 ms in the source then: ${figures(await keysEvery(page, 10, 180))}`);
+      most = Math.max(most, await elements(page));
+      await typeSource(page, source);
+      await page.evaluate(() => window.varnoske.translated());
+    }
+    say(`elements in the page with a 160,001-line comparison, the most of the above: ${most}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    t.diagnostic(report.join('; '));
+  });
 });
 
 describe('compare', () => {
@@ -2453,6 +2548,121 @@ describe('compare', () => {
     await compareWith(page, [...lines.slice(0, 3), '; only here', ...lines.slice(3)].join('\r\n'), 'long.out');
     assert.equal(await page.evaluate(() => window.varnoske.differences()), 1);
     assert.match(await text(page, '#output .cm-deletedChunk'), /; only here/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+// Counts at the sizes users meet: the output of a source whose lines all
+// differ, compared with references made from it by edit scripts. Each edit
+// takes lines out and puts new lines in at one place, the places apart: the
+// lines that differ are, for each edit, the more of what it takes out and
+// what it puts in.
+describe('compare: exact counts at any size', () => {
+  const sourceOfLines = (n) => Array.from({ length: n }, (_, i) => `\tLD\tA,#${i % 16}\t; line ${i}`).join('\n') + '\n';
+  const counted = (edits) => edits.reduce((sum, edit) => sum + Math.max(edit.out, edit.put), 0);
+  // One edit at a place: replace, insert or delete `k` lines.
+  const oneEdit = (kind, at, k) => ({ replace: { at, out: k, put: k }, insert: { at, out: 0, put: k }, delete: { at, out: k, put: 0 } })[kind];
+  const places = (lines, k) => ({ start: 0, middle: lines >> 1, end: lines - k });
+
+  // Sets the reference: the output's lines with the edits made (made in the
+  // page, so that a large reference need not travel), its lines ending in
+  // CR LF as the program writes them; waits for its count.
+  async function compareEdited(page, edits, name) {
+    await page.evaluate(({ edits, name }) => {
+      const lines = window.varnoske.output().split(/\r\n/);
+      if (lines[lines.length - 1] === '') lines.pop();
+      for (const edit of edits.slice().sort((x, y) => y.at - x.at)) {
+        lines.splice(edit.at, edit.out, ...Array.from({ length: edit.put }, (_, i) => `; only in ${name}, ${edit.at}.${i}`));
+      }
+      const input = document.getElementById('reference');
+      const files = new DataTransfer();
+      files.items.add(new File([lines.join('\r\n') + '\r\n'], name, { type: 'text/plain' }));
+      input.files = files.files;
+      input.dispatchEvent(new Event('change'));
+    }, { edits, name });
+    await page.waitForFunction((n) => document.getElementById('difference-count').textContent.endsWith(' ' + n), name, { timeout: 120000 });
+    return {
+      count: await page.evaluate(() => window.varnoske.differences()),
+      shown: await text(page, '#difference-count'),
+    };
+  }
+  const shownFor = (count, name) => (count === 0 ? `Equal to ${name}` : `${count} ${count === 1 ? 'line differs' : 'lines differ'} from ${name}`);
+
+  for (const size of [10, 2000, 200000]) {
+    test(`${size} source lines: replaced, inserted and deleted lines at the start, in the middle and at the end`, async () => {
+      const page = await openPage();
+      await typeSource(page, sourceOfLines(size));
+      await page.evaluate(() => window.varnoske.translated());
+      const lines = await page.evaluate(() => window.varnoske.output().split('\r\n').length - 1);
+      assert.equal(lines, size + 1); // a line each, and the one the program puts first
+      const cases = [];
+      for (const kind of ['replace', 'insert', 'delete']) {
+        for (const k of [1, 3]) {
+          for (const [where, at] of Object.entries(places(lines, k))) cases.push([`${kind} ${k} at the ${where}`, [oneEdit(kind, at, k)]]);
+        }
+      }
+      cases.push(['one line appended', [oneEdit('insert', lines, 1)]]);
+      cases.push(['the last line taken out', [oneEdit('delete', lines - 1, 1)]]);
+      const m = Math.floor(lines / 11);
+      cases.push(['two edits of each kind', [oneEdit('replace', 0, 2), oneEdit('insert', 3 * m, 1), oneEdit('delete', 4 * m, 1),
+        oneEdit('replace', 6 * m, 1), oneEdit('insert', 8 * m, 2), oneEdit('delete', lines - 2, 2)]]);
+      if (size >= 2000) {
+        for (const every of [100, 10]) {
+          const edits = [];
+          for (let at = every - 1; at < 2000; at += every) edits.push(oneEdit('replace', at, 1));
+          cases.push([`every ${every}th line of the first 2,000 changed`, edits]);
+        }
+      }
+      cases.push(['no edit', []]);
+      for (const [index, [what, edits]] of cases.entries()) {
+        // The script is what it means to be: its edits apart, each with an equal line on both sides of it.
+        edits.forEach((edit, i) => assert.ok(i === 0 || edit.at > edits[i - 1].at + edits[i - 1].out, what));
+        const name = `ref${index}.out`;
+        const { count, shown } = await compareEdited(page, edits, name);
+        assert.equal(count, counted(edits), what);
+        assert.equal(shown, shownFor(count, name), what);
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('a stretch of 50,000 lines only in the reference counts them all and shows a part of them', async () => {
+    const page = await openPage();
+    await typeSource(page, sourceOfLines(2000));
+    const edits = [oneEdit('insert', 1000, 50000), oneEdit('replace', 1500, 30000)];
+    const { count } = await compareEdited(page, edits, 'large.out');
+    assert.equal(count, counted(edits));
+    // Where the stretches are, in view: their first lines, and the line that says how many more.
+    await focusPane(page, 'output');
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('F7');
+    await page.waitForSelector('#output .cm-deletedChunk');
+    assert.match(await text(page, '#output .cm-deletedChunk'), /only in large\.out, 1000\.0[\s\S]*and 49800 more lines of the reference, not shown/);
+    const elements = await page.evaluate(() => document.getElementsByTagName('*').length);
+    assert.ok(elements < 20000, `${elements} elements`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the count follows the source: a source line changed far from the edits adds one line, changed back takes it off', async () => {
+    const page = await openPage();
+    const source = sourceOfLines(2000);
+    await typeSource(page, source);
+    const edits = [];
+    for (let at = 99; at < 2000; at += 100) edits.push(oneEdit('replace', at, 1));
+    assert.equal((await compareEdited(page, edits, 'every100.out')).count, 20);
+    await typeSource(page, source.replace('; line 1234\n', '; line 1234 changed\n'));
+    await page.evaluate(() => window.varnoske.translated());
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 21);
+    assert.equal(await text(page, '#difference-count'), shownFor(21, 'every100.out'));
+    await typeSource(page, source + '\tNOP\n');
+    await page.evaluate(() => window.varnoske.translated());
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 21); // the line added at the end
+    await typeSource(page, source);
+    await page.evaluate(() => window.varnoske.translated());
+    assert.equal(await page.evaluate(() => window.varnoske.differences()), 20);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
