@@ -28,6 +28,17 @@ export const describeFault = (row) => row.code !== undefined
   ? 'Line ' + row.line + ': error ' + row.code + ' \u2014 ' + meaningOf(row.code)
   : 'Line ' + row.line + ': warning: ' + row.text;
 
+// The rows of a source line as F8 says them, each meaning before its code:
+// "Line 12: comma missing between the two operands (error 42); warning: ...".
+export function spokenRows(rows, line) {
+  const said = [];
+  for (let i = firstRowAt(rows, line); i < rows.length && rows[i].line === line; ++i) {
+    const row = rows[i];
+    said.push(row.code !== undefined ? meaningOf(row.code) + ' (error ' + row.code + ')' : 'warning: ' + row.text);
+  }
+  return 'Line ' + line + ': ' + said.join('; ');
+}
+
 // The rows, in order of their lines: a fault each, then, after the faults
 // of its line, a row for each warning. Both come in order of their lines.
 export function rowsOf(faults, warnings) {
@@ -144,7 +155,9 @@ export function faultList(list, empty, selectLine) {
 
 // --- The source's diagnostics --------------------------------------------
 
-const AROUND = 200;  // lines each side of those in view that carry their diagnostics
+// Lines each side of a pane's view that its faults are drawn for: the
+// source's diagnostics here, the gutters' bands (marks.js).
+export const AROUND = 300;
 let diagnosed = [];  // the rows of the last run
 let covered = null;  // the lines whose rows the editor has as diagnostics: [first, last]
 
