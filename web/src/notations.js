@@ -94,11 +94,11 @@ function quoted(stream, state) {
   }
 }
 
-// A word of the operand field, or a character that is none (c: the one at
-// the cursor): { kind, ends } as operandToken tells them.
-function operandWord(stream, state, c, names, lex) {
+// A word of the operand field, or a character that is none (atCursor: the
+// character at the cursor): { kind, ends } as operandToken tells them.
+function operandWord(stream, state, atCursor, names, lex) {
   // Only as far as the longest such name reaches, and only where no name starts.
-  const rest = lex.letter.test(c) ? '' : stream.string.substr(stream.pos, names.longestSigned + 1).toUpperCase();
+  const rest = lex.letter.test(atCursor) ? '' : stream.string.substr(stream.pos, names.longestSigned + 1).toUpperCase();
   const sign = names.signed.find((name) => rest.startsWith(name) && !lex.later.test(rest.slice(name.length)));
   let word;
   if (sign) {
@@ -109,7 +109,7 @@ function operandWord(stream, state, c, names, lex) {
   }
   if (!word) {
     stream.next();
-    return { kind: null, ends: c === ')' };
+    return { kind: null, ends: atCursor === ')' };
   }
   const upper = word[0].toUpperCase();
   // A register or memory name is a whole operand; a word operator stands
