@@ -11,6 +11,8 @@ module.exports = [
   {
     files: ['src/**/*.js'],
     languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: globals.browser },
+    // A function longer than a screen does more than one thing: name its parts.
+    rules: { 'max-lines-per-function': ['error', { max: 60, skipBlankLines: true, skipComments: true }] },
   },
   {
     files: ['build_page.js', 'eslint.config.js'],

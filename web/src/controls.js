@@ -68,66 +68,37 @@ function controlBytes(bytes) {
   return { binary: control * 10 > head.length, control, of: head.length };
 }
 
-// workbench: the calls of the page's files and panes (main.js) that the
-// controls use: { loadSource(bytes, name, first), openFiles([{ bytes, name }]), saveAll(), echoChanged(checked),
-// outputBytes(), outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh(),
-// current() (the output shown is the source's as it stands), translated() (a promise of that),
-// markStale() (the output shown is about to be an older source's) }
-export function wireControls(workbench) {
-  const example = $('example');
-  const openInput = $('open');
-  const dropCover = $('drop-cover');
-
-  // Each file opened or dropped together becomes an entry of the list; one
-  // that looks binary only when the question is answered yes. Opened, it is
-  // translated as its bytes, as the program would.
-  async function openFiles(files) {
-    const read = await Promise.all(Array.from(files, async (file) => ({
-      bytes: new Uint8Array(await file.arrayBuffer()), name: file.name,
-    })));
-    const opened = read.filter(({ bytes, name }) => {
-      const { binary, control, of } = controlBytes(bytes);
-      return !binary || window.confirm(visibleName(name) + ' looks like a binary file, not a source: ' + control + ' of its first '
-        + of + ' bytes are NUL or control bytes. Open it all the same? It is translated as its bytes, as the program would.');
-    });
-    if (opened.length < read.length) {
-      const left = read.filter((file) => !opened.includes(file)).flatMap(({ name }, i) => (i > 0 ? [', ', { name }] : [{ name }]));
-      workbench.status('Not opened: ', ...left, '.');
-    }
-    if (opened.length === 0) return;
-    example.value = '';
-    // A large file takes the page a while to take in: the output is marked
-    // stale, and drawn so, first.
-    if (opened.some(({ bytes }) => bytes.length >= LARGE_FILE)) {
-      workbench.markStale();
-      await new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn, 0)));
-    }
-    workbench.openFiles(opened);
+// Each file opened or dropped together becomes an entry of the list; one
+// that looks binary only when the question is answered yes. Opened, it is
+// translated as its bytes, as the program would. example: the list of
+// examples, cleared once a file is opened.
+async function openFiles(files, workbench, example) {
+  const read = await Promise.all(Array.from(files, async (file) => ({
+    bytes: new Uint8Array(await file.arrayBuffer()), name: file.name,
+  })));
+  const opened = read.filter(({ bytes, name }) => {
+    const { binary, control, of } = controlBytes(bytes);
+    return !binary || window.confirm(visibleName(name) + ' looks like a binary file, not a source: ' + control + ' of its first '
+      + of + ' bytes are NUL or control bytes. Open it all the same? It is translated as its bytes, as the program would.');
+  });
+  if (opened.length < read.length) {
+    const left = read.filter((file) => !opened.includes(file)).flatMap(({ name }, i) => (i > 0 ? [', ', { name }] : [{ name }]));
+    workbench.status('Not opened: ', ...left, '.');
   }
-
-  // first: the example the page starts with, which undo does not take back.
-  function loadExample(name, first = false) {
-    const text = atob(window.VARNOSKE_EXAMPLES[name]);
-    workbench.loadSource(Uint8Array.from(text, (c) => c.charCodeAt(0)), name, first);
+  if (opened.length === 0) return;
+  example.value = '';
+  // A large file takes the page a while to take in: the output is marked
+  // stale, and drawn so, first.
+  if (opened.some(({ bytes }) => bytes.length >= LARGE_FILE)) {
+    workbench.markStale();
+    await new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn, 0)));
   }
+  workbench.openFiles(opened);
+}
 
-  // Save NAME.OUT saves the output of the source as it stands: while that is
-  // translated, once it is shown (a click meanwhile adds nothing).
-  let saving = false;
-  async function save() {
-    if (saving) return;
-    if (!workbench.current()) {
-      saving = true;
-      workbench.status('Saving the output once the translation is shown\u2026');
-      await workbench.translated();
-      saving = false;
-    }
-    download(workbench.outputBytes(), workbench.outputName());
-  }
-  const saveSource = () => download(workbench.sourceBytes(), workbench.sourceName());
-
-  // The example chosen in the list, loaded; a key that only moved through the
-  // closed list leaves the source as it is.
+// The example chosen in the list (example), loaded by loadExample(name); a
+// key that only moved through the closed list leaves the source as it is.
+function wireExamples(example, loadExample, workbench) {
   let browsed = false;
   const loadChosen = () => { if (example.value) loadExample(example.value); };
   example.addEventListener('keydown', (event) => {
@@ -149,47 +120,43 @@ export function wireControls(workbench) {
     loadChosen();
   });
   $('load-example').addEventListener('click', loadChosen);
+}
 
-  // The output text as the file holds it, CR LF line ends included.
-  // Not while the output shown is an older source's: the browser lets a page
-  // copy only at a click, not once a long translation is done.
-  async function copyOutput() {
+// Save NAME.OUT saves the output of the source as it stands: while that is
+// translated, once it is shown (a click meanwhile adds nothing).
+function outputSaver(workbench) {
+  let saving = false;
+  return async function save() {
+    if (saving) return;
     if (!workbench.current()) {
-      workbench.status('Copy output waits for the translation: it copies once the output is shown.');
-      return;
+      saving = true;
+      workbench.status('Saving the output once the translation is shown\u2026');
+      await workbench.translated();
+      saving = false;
     }
-    const text = workbench.outputText();
-    const copied = await toClipboard(text);
-    const lines = text.split('\n').length - 1;
-    workbench.status(copied ? 'The output (' + lines + ' lines) is on the clipboard.'
-      : 'The browser did not let the page copy; select the output with Ctrl+A and copy it.');
+    download(workbench.outputBytes(), workbench.outputName());
+  };
+}
+
+// The output text as the file holds it, CR LF line ends included.
+// Not while the output shown is an older source's: the browser lets a page
+// copy only at a click, not once a long translation is done.
+async function copyOutput(workbench) {
+  if (!workbench.current()) {
+    workbench.status('Copy output waits for the translation: it copies once the output is shown.');
+    return;
   }
+  const text = workbench.outputText();
+  const copied = await toClipboard(text);
+  const lines = text.split('\n').length - 1;
+  workbench.status(copied ? 'The output (' + lines + ' lines) is on the clipboard.'
+    : 'The browser did not let the page copy; select the output with Ctrl+A and copy it.');
+}
 
-  $('echo').addEventListener('change', () => workbench.echoChanged($('echo').checked));
-  openInput.addEventListener('change', async () => {
-    if (openInput.files.length === 0) return;
-    await openFiles(openInput.files);
-    openInput.value = ''; // so that the same file, changed meanwhile, can be opened again
-  });
-  $('save').addEventListener('click', save);
-  $('save-all').addEventListener('click', () => workbench.saveAll());
-  $('save-source').addEventListener('click', saveSource);
-  $('start-afresh').addEventListener('click', () => {
-    example.value = '';
-    workbench.startAfresh();
-    workbench.status('Started afresh with an empty source; Ctrl+Z in the source brings the last one back.');
-  });
-  $('copy').addEventListener('click', copyOutput);
-  // Ctrl+S (Cmd+S) saves the source, as Save source does; with Shift, the output.
-  document.addEventListener('keydown', (event) => {
-    if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 's') return;
-    event.preventDefault();
-    event.stopPropagation();
-    (event.shiftKey ? save : saveSource)();
-  }, true);
-  $('controls').addEventListener('submit', (event) => event.preventDefault());
-
-  // Drag and drop anywhere on the page.
+// Drag and drop of files anywhere on the page, each drop handed to
+// openDropped(files); the cover (#drop-cover) shown while files are dragged over.
+function wireDrop(openDropped) {
+  const dropCover = $('drop-cover');
   let dragDepth = 0;
   const carriesFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files');
   document.addEventListener('dragenter', (event) => {
@@ -211,8 +178,53 @@ export function wireControls(workbench) {
     event.stopPropagation();
     dragDepth = 0;
     dropCover.hidden = true;
-    if (event.dataTransfer.files.length > 0) openFiles(event.dataTransfer.files);
+    if (event.dataTransfer.files.length > 0) openDropped(event.dataTransfer.files);
   }, true);
+}
+
+// workbench: the calls of the page's files and panes (main.js) that the
+// controls use: { loadSource(bytes, name, first), openFiles([{ bytes, name }]), saveAll(), echoChanged(checked),
+// outputBytes(), outputText(), outputName(), status(text), sourceBytes(), sourceName(), startAfresh(),
+// current() (the output shown is the source's as it stands), translated() (a promise of that),
+// markStale() (the output shown is about to be an older source's) }
+export function wireControls(workbench) {
+  const example = $('example');
+  const openInput = $('open');
+  const open = (files) => openFiles(files, workbench, example);
+
+  // first: the example the page starts with, which undo does not take back.
+  function loadExample(name, first = false) {
+    const text = atob(window.VARNOSKE_EXAMPLES[name]);
+    workbench.loadSource(Uint8Array.from(text, (c) => c.charCodeAt(0)), name, first);
+  }
+  wireExamples(example, loadExample, workbench);
+
+  const save = outputSaver(workbench);
+  const saveSource = () => download(workbench.sourceBytes(), workbench.sourceName());
+  $('echo').addEventListener('change', () => workbench.echoChanged($('echo').checked));
+  openInput.addEventListener('change', async () => {
+    if (openInput.files.length === 0) return;
+    await open(openInput.files);
+    openInput.value = ''; // so that the same file, changed meanwhile, can be opened again
+  });
+  $('save').addEventListener('click', save);
+  $('save-all').addEventListener('click', () => workbench.saveAll());
+  $('save-source').addEventListener('click', saveSource);
+  $('start-afresh').addEventListener('click', () => {
+    example.value = '';
+    workbench.startAfresh();
+    workbench.status('Started afresh with an empty source; Ctrl+Z in the source brings the last one back.');
+  });
+  $('copy').addEventListener('click', () => copyOutput(workbench));
+  // Ctrl+S (Cmd+S) saves the source, as Save source does; with Shift, the output.
+  document.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 's') return;
+    event.preventDefault();
+    event.stopPropagation();
+    (event.shiftKey ? save : saveSource)();
+  }, true);
+  $('controls').addEventListener('submit', (event) => event.preventDefault());
+  wireDrop(open);
 
   return { loadExample, example };
 }

@@ -6,6 +6,7 @@
 // faults: the list a page of rows at a time, the diagnostics those of the
 // lines around the ones in view.
 import { setDiagnostics } from '@codemirror/lint';
+import { StateEffect, StateField } from '@codemirror/state';
 import { ViewPlugin } from '@codemirror/view';
 
 // The fault table as the translator told it once, when it started: for
@@ -27,6 +28,17 @@ function meaningOf(code, explained = false) {
 export const describeFault = (row) => row.code !== undefined
   ? 'Line ' + row.line + ': error ' + row.code + ' \u2014 ' + meaningOf(row.code)
   : 'Line ' + row.line + ': warning: ' + row.text;
+
+// The rows of a source line as F8 says them, each meaning before its code:
+// "Line 12: comma missing between the two operands (error 42); warning: ...".
+export function spokenRows(rows, line) {
+  const said = [];
+  for (let i = firstRowAt(rows, line); i < rows.length && rows[i].line === line; ++i) {
+    const row = rows[i];
+    said.push(row.code !== undefined ? meaningOf(row.code) + ' (error ' + row.code + ')' : 'warning: ' + row.text);
+  }
+  return 'Line ' + line + ': ' + said.join('; ');
+}
 
 // The rows, in order of their lines: a fault each, then, after the faults
 // of its line, a row for each warning. Both come in order of their lines.
@@ -144,45 +156,60 @@ export function faultList(list, empty, selectLine) {
 
 // --- The source's diagnostics --------------------------------------------
 
-const AROUND = 200;  // lines each side of those in view that carry their diagnostics
-let diagnosed = [];  // the rows of the last run
-let covered = null;  // the lines whose rows the editor has as diagnostics: [first, last]
+// Lines each side of a pane's view that its faults are drawn for: the
+// source's diagnostics here, the gutters' bands (marks.js).
+export const AROUND = 300;
+
+const diagnosing = StateEffect.define(); // the rows diagnosed and the lines covered, { rows, covered }, as value
+
+// The source's rows of its last run, and the lines whose rows it has as
+// diagnostics: [first, last]; null before any.
+const diagnosedField = StateField.define({
+  create: () => ({ rows: [], covered: null }),
+  update(value, tr) {
+    for (const effect of tr.effects) if (effect.is(diagnosing)) return effect.value;
+    return value;
+  },
+});
 
 // Gives the editor the rows of the lines around those in view as its
 // diagnostics (the meaning on hover, the line underlined).
-function diagnose(view) {
+function diagnose(view, rows) {
   const doc = view.state.doc;
   const top = doc.lineAt(view.viewport.from).number;
   const bottom = doc.lineAt(view.viewport.to).number;
-  covered = [Math.max(1, top - AROUND), bottom + AROUND];
+  const covered = [Math.max(1, top - AROUND), bottom + AROUND];
   const diagnostics = [];
-  for (let i = firstRowAt(diagnosed, covered[0]); i < diagnosed.length && diagnosed[i].line <= covered[1]; ++i) {
-    const row = diagnosed[i];
+  for (let i = firstRowAt(rows, covered[0]); i < rows.length && rows[i].line <= covered[1]; ++i) {
+    const row = rows[i];
     if (row.line > doc.lines) break;
     const line = doc.line(row.line);
     diagnostics.push({ from: line.from, to: line.to, severity: row.code !== undefined ? 'error' : 'warning',
       message: describeFault(row) });
   }
-  view.dispatch(setDiagnostics(view.state, diagnostics));
+  view.dispatch(setDiagnostics(view.state, diagnostics), { effects: diagnosing.of({ rows, covered }) });
 }
 
 // Follows the source's view: when its lines in view leave the lines
 // covered, the diagnostics are made anew, once the update is over.
-export const diagnosticsInView = ViewPlugin.fromClass(class {
+export const diagnosticsInView = [diagnosedField, ViewPlugin.fromClass(class {
   constructor(view) { this.view = view; this.queued = false; }
   update(update) {
+    const { covered } = update.state.field(diagnosedField);
     if (!update.viewportChanged || covered === null || this.queued) return;
     const doc = update.state.doc;
     const top = doc.lineAt(update.view.viewport.from).number;
     const bottom = doc.lineAt(update.view.viewport.to).number;
     if (top >= covered[0] && (bottom <= covered[1] || covered[1] >= doc.lines)) return;
     this.queued = true;
-    Promise.resolve().then(() => { this.queued = false; diagnose(this.view); });
+    Promise.resolve().then(() => {
+      this.queued = false;
+      diagnose(this.view, this.view.state.field(diagnosedField).rows);
+    });
   }
-});
+})];
 
 // The rows of a run as the source's diagnostics.
 export function showDiagnostics(view, rows) {
-  diagnosed = rows;
-  diagnose(view);
+  diagnose(view, rows);
 }

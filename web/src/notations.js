@@ -60,99 +60,142 @@ function nextWord(stream, lex) {
   return word ? word[0].toUpperCase() : '';
 }
 
+// What a part of a line's reader gives when it took no token: the next part reads on.
+const READ_ON = undefined;
+
+// The names a TLCS-42 line is read with: the translator's vocabularies as
+// sets of names (words), and the patterns of the lexicon (lex).
+function tlcs42Names(words, lex) {
+  const set = (kind) => new Set((words[kind] || []).map(([name]) => name));
+  const operands = set('operand');
+  // The operand names that are no names, such as @HL: each taken whole.
+  const signed = Array.from(operands).filter((name) => !lex.name.test(name)).sort((a, b) => b.length - a.length);
+  return {
+    mnemonics: set('mnemonic'), directives: set('directive'), assignments: set('assignment'), operands,
+    prefixes: set('prefix'), operators: set('operator'), radixNames: set('radix'),
+    signed, longestSigned: signed.length > 0 ? signed[0].length : 0, operandEnd: lex.blanksThenWord('[,;]|$'),
+  };
+}
+
+// A prefix stands right in front of its operand (next: the character behind
+// it): no blank, comma or semicolon behind it.
+const prefixed = (next, lex) => next !== '' && !lex.blanks.test(next) && next !== ',' && next !== ';';
+
+// A quote in the operand field: an item of a DATA list that starts with a
+// quote is a text, up to the next; in an expression, the quote, one
+// character and the closing quote if there is one.
+function quoted(stream, state) {
+  stream.next();
+  if (state.statement === 'DATA' && state.item) {
+    stream.match(/^[^'\x1a]*'?/);
+  } else {
+    if (!stream.eol() && stream.peek() !== CTRL_Z) stream.next();
+    stream.eat("'");
+  }
+}
+
+// A word of the operand field, or a character that is none (atCursor: the
+// character at the cursor): { kind, ends } as operandToken tells them.
+function operandWord(stream, state, atCursor, names, lex) {
+  // Only as far as the longest such name reaches, and only where no name starts.
+  const rest = lex.letter.test(atCursor) ? '' : stream.string.substr(stream.pos, names.longestSigned + 1).toUpperCase();
+  const sign = names.signed.find((name) => rest.startsWith(name) && !lex.later.test(rest.slice(name.length)));
+  let word;
+  if (sign) {
+    word = [stream.string.substr(stream.pos, sign.length)];
+    stream.pos += sign.length;
+  } else {
+    word = stream.match(lex.name);
+  }
+  if (!word) {
+    stream.next();
+    return { kind: null, ends: atCursor === ')' };
+  }
+  const upper = word[0].toUpperCase();
+  // A register or memory name is a whole operand; a word operator stands
+  // inside an expression.
+  const whole = names.operandEnd.test(stream.string.slice(stream.pos));
+  if (lex.letter.test(upper) && stream.match(lex.hexDigits)) return { kind: 'number', ends: true }; // H'FF, X'1F, B'101
+  if (whole && names.operands.has(upper)) return { kind: 'operand', ends: true };
+  if (state.statement === 'BASE' && names.radixNames.has(upper)) return { kind: 'operand', ends: true };
+  if (names.operators.has(upper)) return { kind: 'operator', ends: false };
+  return { kind: null, ends: true };
+}
+
+// A token of the operand field. state.operand: the token just read ends an
+// operand (a name, a number, a literal, a closing parenthesis), so that an
+// asterisk behind it multiplies instead of standing for the location
+// counter. state.item: an operand (an item of a list) starts here.
+function operandToken(stream, state, names, lex) {
+  const c = stream.peek();
+  let kind;
+  let ends = true;
+  if (c === "'") {
+    quoted(stream, state);
+    kind = 'literal';
+  } else if (lex.digit.test(c)) {
+    stream.match(lex.number);
+    kind = 'number';
+  } else if (names.prefixes.has(c) && prefixed(stream.string.charAt(stream.pos + 1), lex)) {
+    stream.next();
+    kind = 'operand';
+    ends = false;
+  } else if (c === '*') {
+    stream.next();
+    ends = !state.operand && !lex.alphanumeric.test(stream.string.slice(stream.pos));
+    kind = ends ? 'counter' : 'operator';
+  } else {
+    ({ kind, ends } = operandWord(stream, state, c, names, lex));
+  }
+  state.operand = ends;
+  state.item = c === ',';
+  return kind;
+}
+
+// The label and the mnemonic or directive of a TLCS-42 line.
+function statementToken(stream, state, names, lex) {
+  const word = stream.match(lex.name);
+  if (!word) {
+    state.field = 2;
+    return operandToken(stream, state, names, lex);
+  }
+  const upper = word[0].toUpperCase();
+  if (state.field === 0 && stream.eat(':')) {
+    state.field = 1;
+    return 'label';
+  }
+  if (state.field === 0 && names.assignments.has(nextWord(stream, lex))) {
+    state.field = 1;
+    state.named = true;
+    return 'label';
+  }
+  state.field = 2;
+  state.statement = upper;
+  if (state.named && names.assignments.has(upper)) return 'directive';
+  if (names.mnemonics.has(upper)) return 'mnemonic';
+  if (names.directives.has(upper)) return 'directive';
+  return null;
+}
+
+// A TLCS-42 line's reader at the start of a line.
+function startOfLine(state) {
+  state.field = 0;
+  state.named = false;
+  state.statement = '';
+  state.operand = false;
+  state.item = true;
+}
+
 // TLCS-42. Fields: an optional label (a colon behind it, or EQU or SET as
 // the next word; blanks may stand before it), the mnemonic or directive,
 // the operands, the comment.
 function tlcs42(words, lex) {
-  const set = (kind) => new Set((words[kind] || []).map(([name]) => name));
-  const mnemonics = set('mnemonic');
-  const directives = set('directive');
-  const assignments = set('assignment');
-  const operands = set('operand');
-  const prefixes = set('prefix');
-  const operators = set('operator');
-  const radixNames = set('radix');
-  // The operand names that are no names, such as @HL: each taken whole.
-  const signed = Array.from(operands).filter((name) => !lex.name.test(name)).sort((a, b) => b.length - a.length);
-  const longestSigned = signed.length > 0 ? signed[0].length : 0;
-  const operandEnd = lex.blanksThenWord('[,;]|$');
-  // A prefix stands right in front of its operand: no blank, comma or semicolon behind it.
-  const prefixed = (next) => next !== '' && !lex.blanks.test(next) && next !== ',' && next !== ';';
-  const startState = () => ({ ended: false, field: 0, named: false, statement: '', operand: false, item: true });
-
-  // A token of the operand field. state.operand: the token just read ends an
-  // operand (a name, a number, a literal, a closing parenthesis), so that an
-  // asterisk behind it multiplies instead of standing for the location
-  // counter. state.item: an operand (an item of a list) starts here.
-  function operandToken(stream, state) {
-    const c = stream.peek();
-    let kind = null;
-    let ends = true;
-    if (c === "'") {
-      stream.next();
-      if (state.statement === 'DATA' && state.item) {
-        stream.match(/^[^'\x1a]*'?/); // an item of a DATA list that starts with a quote: a text, up to the next
-      } else {
-        // A character in an expression: the quote, one character, the closing quote if there is one.
-        if (!stream.eol() && stream.peek() !== CTRL_Z) stream.next();
-        stream.eat("'");
-      }
-      kind = 'literal';
-    } else if (lex.digit.test(c)) {
-      stream.match(lex.number);
-      kind = 'number';
-    } else if (prefixes.has(c) && prefixed(stream.string.charAt(stream.pos + 1))) {
-      stream.next();
-      kind = 'operand';
-      ends = false;
-    } else if (c === '*') {
-      stream.next();
-      ends = !state.operand && !lex.alphanumeric.test(stream.string.slice(stream.pos));
-      kind = ends ? 'counter' : 'operator';
-    } else {
-      // Only as far as the longest such name reaches, and only where no name starts.
-      const rest = lex.letter.test(c) ? '' : stream.string.substr(stream.pos, longestSigned + 1).toUpperCase();
-      const sign = signed.find((name) => rest.startsWith(name) && !lex.later.test(rest.slice(name.length)));
-      let word;
-      if (sign) {
-        word = [stream.string.substr(stream.pos, sign.length)];
-        stream.pos += sign.length;
-      } else {
-        word = stream.match(lex.name);
-      }
-      if (word) {
-        const upper = word[0].toUpperCase();
-        // A register or memory name is a whole operand; a word operator
-        // stands inside an expression.
-        const whole = operandEnd.test(stream.string.slice(stream.pos));
-        if (lex.letter.test(upper) && stream.match(lex.hexDigits)) kind = 'number'; // H'FF, X'1F, B'101
-        else if (whole && operands.has(upper)) kind = 'operand';
-        else if (state.statement === 'BASE' && radixNames.has(upper)) kind = 'operand';
-        else if (operators.has(upper)) {
-          kind = 'operator';
-          ends = false;
-        }
-      } else {
-        stream.next();
-        ends = c === ')';
-      }
-    }
-    state.operand = ends;
-    state.item = c === ',';
-    return kind;
-  }
-
+  const names = tlcs42Names(words, lex);
   return StreamLanguage.define({
     name: 'tlcs42',
-    startState,
+    startState: () => ({ ended: false, field: 0, named: false, statement: '', operand: false, item: true }),
     token(stream, state) {
-      if (stream.sol()) {
-        state.field = 0;
-        state.named = false;
-        state.statement = '';
-        state.operand = false;
-        state.item = true;
-      }
+      if (stream.sol()) startOfLine(state);
       if (state.ended) {
         stream.skipToEnd();
         return null;
@@ -167,33 +210,90 @@ function tlcs42(words, lex) {
         skipToCtrlZ(stream, state);
         return 'comment';
       }
-      if (state.field <= 1) {
-        const word = stream.match(lex.name);
-        if (!word) {
-          state.field = 2;
-          return operandToken(stream, state);
-        }
-        const upper = word[0].toUpperCase();
-        if (state.field === 0 && stream.eat(':')) {
-          state.field = 1;
-          return 'label';
-        }
-        if (state.field === 0 && assignments.has(nextWord(stream, lex))) {
-          state.field = 1;
-          state.named = true;
-          return 'label';
-        }
-        state.field = 2;
-        state.statement = upper;
-        if (state.named && assignments.has(upper)) return 'directive';
-        if (mnemonics.has(upper)) return 'mnemonic';
-        if (directives.has(upper)) return 'directive';
-        return null;
-      }
-      return operandToken(stream, state);
+      if (state.field <= 1) return statementToken(stream, state, names, lex);
+      return operandToken(stream, state, names, lex);
     },
     tokenTable: tags,
   });
+}
+
+// The names a CALM line is read with, as the translator writes them (words:
+// its vocabularies).
+function calmNames(words) {
+  const mnemonics = new Set();
+  for (const [name, written] of words.mnemonic || []) mnemonics.add(written || name);
+  const operandForms = new Set();
+  for (const [, written] of words.operand || []) operandForms.add(written);
+  const operators = new Set();
+  for (const [, written] of words.operator || []) if (written) operators.add(written);
+  return {
+    mnemonics, operators,
+    assignments: new Set((words.assignment || []).map(([, written]) => written)),
+    prefixes: new Set((words.prefix || []).map(([, written]) => written)),
+    // The longest forms first, so that {D}+DATA is one operand, not {D} and a sum.
+    forms: Array.from(operandForms).sort((a, b) => b.length - a.length),
+  };
+}
+
+// The label, the assignment, the dot directive or the mnemonic of a CALM
+// line; READ_ON when none stands there. assignedAfter: the pattern of an =
+// behind a name.
+function calmStatementToken(stream, state, names, lex, assignedAfter) {
+  if (state.field === 0) {
+    const label = stream.match(lex.name);
+    if (label) {
+      if (stream.eat(':') || assignedAfter.test(stream.string.slice(stream.pos))) {
+        state.field = 1;
+        return 'label';
+      }
+      stream.backUp(label[0].length);
+    }
+  }
+  state.field = 2;
+  const assignment = stream.match(/^=+/);
+  if (assignment) return names.assignments.has(assignment[0]) ? 'directive' : 'operator';
+  if (stream.match(lex.dotDirective)) return 'directive';
+  const word = stream.match(lex.mnemonic);
+  if (!word) return READ_ON;
+  if (names.mnemonics.has(word[0].toUpperCase())) return 'mnemonic';
+  const comma = word[0].indexOf(',');
+  if (comma > 0) {
+    stream.backUp(word[0].length - comma);
+    if (names.mnemonics.has(word[0].slice(0, comma).toUpperCase())) return 'mnemonic';
+  }
+  return null;
+}
+
+// A token of a CALM line's operands: an operand form, a prefix, a number, a
+// string, an operator.
+function calmOperandToken(stream, names, lex) {
+  const rest = stream.string.slice(stream.pos);
+  for (const form of names.forms) {
+    if (rest.startsWith(form) && !lex.later.test(rest.slice(form.length)) &&
+        (stream.pos === 0 || !lex.later.test(stream.string[stream.pos - 1]))) {
+      stream.pos += form.length;
+      return 'operand';
+    }
+  }
+  const c = stream.peek();
+  if (names.prefixes.has(c)) {
+    stream.next();
+    return 'operand';
+  }
+  if (stream.match(lex.radixNumber) || stream.match(lex.number)) return 'number';
+  if (c === '"') {
+    stream.next();
+    stream.match(/^(?:[^"]|"")*"?/);
+    return 'literal';
+  }
+  const dotted = stream.match(lex.dotOperator);
+  if (dotted) {
+    if (names.operators.has(dotted[0].toUpperCase())) return 'operator';
+    stream.backUp(dotted[0].length);
+  }
+  if (stream.match(lex.name)) return null;
+  stream.next();
+  return /[-+*/^!:()<>=]/.test(c) ? 'operator' : null;
 }
 
 // CALM, as the translator writes it: labels, mnemonics (with a condition
@@ -201,18 +301,8 @@ function tlcs42(words, lex) {
 // their radix in front (16'FF), strings, operators, comments and the marker
 // lines of faults ("^ 42" under the column).
 function calm(words, lex) {
-  const mnemonics = new Set();
-  for (const [name, written] of words.mnemonic || []) mnemonics.add(written || name);
-  const assignments = new Set((words.assignment || []).map(([, written]) => written));
-  const operandForms = new Set();
-  for (const [, written] of words.operand || []) operandForms.add(written);
-  const prefixes = new Set((words.prefix || []).map(([, written]) => written));
-  const operators = new Set();
-  for (const [, written] of words.operator || []) if (written) operators.add(written);
-  // The longest forms first, so that {D}+DATA is one operand, not {D} and a sum.
-  const forms = Array.from(operandForms).sort((a, b) => b.length - a.length);
+  const names = calmNames(words);
   const assignedAfter = lex.blanksThenWord('=');
-
   return StreamLanguage.define({
     name: 'calm',
     startState: () => ({ field: 0 }),
@@ -227,62 +317,10 @@ function calm(words, lex) {
         return 'comment';
       }
       if (state.field <= 1) {
-        if (state.field === 0) {
-          const label = stream.match(lex.name);
-          if (label) {
-            if (stream.eat(':')) {
-              state.field = 1;
-              return 'label';
-            }
-            if (assignedAfter.test(stream.string.slice(stream.pos))) {
-              state.field = 1;
-              return 'label';
-            }
-            stream.backUp(label[0].length);
-          }
-        }
-        state.field = 2;
-        const assignment = stream.match(/^=+/);
-        if (assignment) return assignments.has(assignment[0]) ? 'directive' : 'operator';
-        if (stream.match(lex.dotDirective)) return 'directive';
-        const word = stream.match(lex.mnemonic);
-        if (word) {
-          if (mnemonics.has(word[0].toUpperCase())) return 'mnemonic';
-          const comma = word[0].indexOf(',');
-          if (comma > 0) {
-            stream.backUp(word[0].length - comma);
-            if (mnemonics.has(word[0].slice(0, comma).toUpperCase())) return 'mnemonic';
-          }
-          return null;
-        }
+        const kind = calmStatementToken(stream, state, names, lex, assignedAfter);
+        if (kind !== READ_ON) return kind;
       }
-      const rest = stream.string.slice(stream.pos);
-      for (const form of forms) {
-        if (rest.startsWith(form) && !lex.later.test(rest.slice(form.length)) &&
-            (stream.pos === 0 || !lex.later.test(stream.string[stream.pos - 1]))) {
-          stream.pos += form.length;
-          return 'operand';
-        }
-      }
-      const c = stream.peek();
-      if (prefixes.has(c)) {
-        stream.next();
-        return 'operand';
-      }
-      if (stream.match(lex.radixNumber) || stream.match(lex.number)) return 'number';
-      if (c === '"') {
-        stream.next();
-        stream.match(/^(?:[^"]|"")*"?/);
-        return 'literal';
-      }
-      const dotted = stream.match(lex.dotOperator);
-      if (dotted) {
-        if (operators.has(dotted[0].toUpperCase())) return 'operator';
-        stream.backUp(dotted[0].length);
-      }
-      if (stream.match(lex.name)) return null;
-      stream.next();
-      return /[-+*/^!:()<>=]/.test(c) ? 'operator' : null;
+      return calmOperandToken(stream, names, lex);
     },
     tokenTable: tags,
   });

@@ -557,6 +557,51 @@ describe('source lines and their output lines', () => {
     await page.close();
   });
 
+  // What a screen reader hears of F8: the polite live region's words.
+  const heard = (page) => page.$eval('#announcement', (region) => ({
+    live: region.getAttribute('aria-live'), words: region.textContent.replace(/\u00a0$/, ''),
+  }));
+
+  test('F8 and Shift+F8 say the line and the meaning of each of its faults and warnings, in the program\'s words', async () => {
+    const page = await openPage();
+    await typeSource(page, pasted);
+    const faults = nativeFaults(runNative(Buffer.from(pasted, 'latin1'), 'output.inp').diagnostics);
+    const said = (line) => `Line ${line}: ` + faults.filter((fault) => fault.line === line)
+      .map((fault) => `${fault.meaning} (error ${fault.code})`).join('; ');
+    assert.deepEqual(await heard(page), { live: 'polite', words: '' });
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+Home');
+    for (const [key, line] of [['F8', 2], ['F8', 3], ['Shift+F8', 2], ['Shift+F8', 6]]) {
+      await page.keyboard.press(key);
+      assert.deepEqual([await caret(page), await heard(page)], [[line, 1], { live: 'polite', words: said(line) }], key);
+    }
+    // From the output too, where the caret goes to the line's first output line.
+    await focusPane(page, 'output');
+    await page.keyboard.press('Home');
+    await page.keyboard.press('F8');
+    assert.equal((await heard(page)).words, said(2));
+    // A line with a fault and lines cut for their length: each row of the
+    // line said, the fault first; the only faulty line said again at each F8.
+    const long = '; long lines\n LD A B ;' + 'x'.repeat(300) + '\n\tNOP\n';
+    await typeSource(page, long);
+    const native = runNative(Buffer.from(long, 'latin1'), 'output.inp');
+    const [fault] = nativeFaults(native.diagnostics);
+    const warnings = Array.from(native.diagnostics.matchAll(/^OUTPUT\.INP:2: warning: (.*?)\r?$/gmi), ([, words]) => words);
+    assert.ok(warnings.length > 0);
+    const words = [`Line 2: ${fault.meaning} (error ${fault.code})`, ...warnings.map((w) => 'warning: ' + w)].join('; ');
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+Home');
+    const texts = [];
+    for (const key of ['F8', 'F8']) {
+      await page.keyboard.press(key);
+      assert.deepEqual([await caret(page), (await heard(page)).words], [[2, 1], words]);
+      texts.push(await page.$eval('#announcement', (region) => region.textContent));
+    }
+    assert.notEqual(texts[0], texts[1]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('Copy output and Ctrl+A in the output give the output text', async () => {
     await context.grantPermissions(['clipboard-read', 'clipboard-write']);
     const page = await openPage();
