@@ -1042,6 +1042,80 @@ describe('keyboard and small screens', () => {
   });
 });
 
+describe('heard as well as seen', () => {
+  // Every change of the words of the status's live region from now on.
+  const listen = (page) => page.evaluate(() => {
+    const region = document.getElementById('status-said');
+    window.said = [];
+    new MutationObserver(() => window.said.push(region.textContent))
+      .observe(region, { childList: true, characterData: true, subtree: true });
+  });
+  const saidSince = (page) => page.evaluate(() => window.said.map((words) => words.trim()));
+  // The lines of a source as the program counts them: a last line end starts no line.
+  const linesOf = (sourceText) => sourceText.split('\n').length - (sourceText.endsWith('\n') ? 1 : 0);
+
+  test('the status says the counts when they change: not the time of each translation, nor "Translating…"', async () => {
+    const page = await openPage();
+    const start = '; heard\n LD A B\n\tNOP';
+    await typeSource(page, start);
+    assert.equal(await page.getAttribute('#status', 'role'), null, 'the status line itself is not live');
+    assert.equal(await page.getAttribute('#status-said', 'role'), 'status');
+    await listen(page);
+    // Three words typed, with a pause after each: translated each time, the
+    // visible status tells the time of each, and nothing is said.
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    const shown = [];
+    for (const word of [' ; one', ' two', ' three']) {
+      await afterRun(page, () => page.keyboard.type(word));
+      shown.push(await text(page, '#status'));
+    }
+    const counts = `${linesOf(start)} source lines, 1 with a fault`;
+    for (const words of shown) assert.match(words, new RegExp(`^${counts}; translated in [\\d.]+ ms\\.$`));
+    assert.deepEqual(await saidSince(page), []);
+    // A line more: the new counts are said, once, without the time.
+    await afterRun(page, () => page.keyboard.type('\n\tNOP'));
+    const more = linesOf(await sourceOf(page));
+    assert.equal(more, linesOf(start) + 1);
+    assert.deepEqual(await saidSince(page), [`${more} source lines, 1 with a fault.`]);
+    // A message is said, and said again when it comes again.
+    await page.click('#copy');
+    await page.click('#copy');
+    const messages = (await saidSince(page)).slice(1);
+    assert.equal(messages.length, 2);
+    for (const words of messages) assert.match(words, /^The output \(\d+ lines\) is on the clipboard\.$|did not let/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('End comparison and Close, which hide themselves, leave the focus on the output and on the next entry', async () => {
+    const page = await openPage();
+    await page.setInputFiles('#reference', { name: 'blink.expected', mimeType: 'text/plain', buffer: exampleBytes('blink.expected') });
+    await page.waitForFunction(() => window.varnoske.differences() !== null);
+    await page.focus('#end-compare');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.isVisible('#comparison'), false);
+    assert.equal(await focusedPane(page), 'output');
+
+    const names = ['a.inp', 'b.inp', 'c.inp', 'd.inp'];
+    await openBytes(page, Buffer.from('\tNOP\r\n'), names[0]);
+    await page.setInputFiles('#open', names.slice(1).map((name) => ({ name, mimeType: 'text/plain', buffer: Buffer.from('\tNOP\r\n') })));
+    await page.waitForFunction(() => document.querySelectorAll('#files li').length === 5);
+    const focusedEntry = () => page.evaluate(() => (document.activeElement.matches('#files button[data-index]')
+      ? document.activeElement.querySelector('.file-name').textContent : document.activeElement.tagName));
+    // Each Close by the keys, and the entry that has the focus after it: the
+    // next one, or the one before at the end of the list; the shown one too.
+    for (const [closed, focused] of [['b.inp', 'c.inp'], ['d.inp', 'c.inp'], ['c.inp', 'a.inp']]) {
+      await page.focus(`#files button[data-close][aria-label="Close ${closed}"]`);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction((name) => ![...document.querySelectorAll('#files .file-name')].some((n) => n.textContent === name), closed);
+      assert.equal(await focusedEntry(), focused, `after closing ${closed}`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 // Colours as the browser computes them, and their contrast (WCAG 2.2).
 const rgbOf = (colour) => {
   const found = /rgba?\(([\d.]+),\s*([\d.]+),\s*([\d.]+)(?:,\s*([\d.]+))?\)/.exec(colour);
@@ -2035,6 +2109,10 @@ describe('never an old result shown as current', () => {
       };
       new MutationObserver(note).observe($('status'), { childList: true, characterData: true, subtree: true });
       new MutationObserver(note).observe($('output-pane'), { attributes: true, attributeFilter: ['aria-busy'] });
+      // What a screen reader hears meanwhile.
+      window.heard = [];
+      new MutationObserver(() => window.heard.push($('status-said').textContent))
+        .observe($('status-said'), { childList: true, characterData: true, subtree: true });
       $('open').addEventListener('change', () => { window.changedAt = performance.now(); }, { capture: true, once: true });
     });
     const saved = page.waitForEvent('download', { timeout: 120000 });
@@ -2072,6 +2150,10 @@ describe('never an old result shown as current', () => {
     assert.equal(last.save, 'Save SLOW.OUT');
     assert.equal(last.copy, false);
     assert.match(last.status, new RegExp('^' + lines + ' source lines, 0 with a fault'));
+    // Heard: the waits of Save and Copy, then the counts, never "Translating…" nor its lines.
+    const heard = await page.evaluate(() => window.heard);
+    assert.ok(!heard.some((words) => /Translating/.test(words)), heard.join(' | '));
+    assert.equal(heard[heard.length - 1], lines + ' source lines, 0 with a fault.');
     assert.equal(await outputOf(page), latin1(native.output));
     console.log(`timing: ${lines} generated lines opened: the stale marks ${(stale[0].at - await page.evaluate(() => window.changedAt)).toFixed(0)} ms ` +
       `after the file's choice; ${done.length} progress reports`);
