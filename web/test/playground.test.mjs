@@ -2543,12 +2543,12 @@ describe('compare', () => {
 describe('room to read', () => {
   const boxOf = (page, selector) => page.locator(selector).boundingBox();
 
-  test('at 1280x800 the panes fill the window: the source at least 55% of it, the counts of console and faults in view', async () => {
+  test('at 1280x800 the panes fill the window: the source at least 60% of it, the counts of console and faults in view', async () => {
     const page = await openPage();
     await page.setViewportSize({ width: 1280, height: 800 });
     await typeSource(page, withFault);
     const source = await boxOf(page, '#source-pane');
-    assert.ok(source.height >= 0.55 * 800, `the source pane is ${source.height} px high`);
+    assert.ok(source.height >= 0.6 * 800, `the source pane is ${source.height} px high`);
     const output = await boxOf(page, '#output-pane');
     assert.equal(output.height, source.height);
     assert.equal(await page.evaluate(() => document.documentElement.scrollHeight), 800, 'nothing below the window');
@@ -2597,11 +2597,11 @@ describe('room to read', () => {
     await page.close();
   });
 
-  test("at a phone's width the header and the controls take at most a quarter of the first screen", async () => {
+  test("at a phone's width the header and the controls take under a fifth of the first screen", async () => {
     const page = await openPage();
     await page.setViewportSize({ width: 390, height: 844 });
     const bottom = await page.evaluate(() => document.getElementById('controls').getBoundingClientRect().bottom + window.scrollY);
-    assert.ok(bottom <= 844 / 4, `header and controls end at ${bottom} px`);
+    assert.ok(bottom < 844 / 5, `header and controls end at ${bottom} px`);
     const source = await page.evaluate(() => document.getElementById('source').getBoundingClientRect().top + window.scrollY);
     assert.ok(source < 844 / 2, 'the source starts on the first screen');
     await page.close();
@@ -2614,11 +2614,104 @@ describe('room to read', () => {
     const [files, source, output] = [await boxOf(page, '#files'), await boxOf(page, '#source-pane'), await boxOf(page, '#output-pane')];
     assert.ok(files.x + files.width <= source.x && files.width <= 0.2 * 1280, 'a narrow column before the source');
     assert.equal(files.y, source.y);
-    assert.ok(output.x + output.width <= 1280 && source.height >= 0.55 * 800);
+    assert.ok(output.x + output.width <= 1280 && source.height >= 0.6 * 800);
     await page.setViewportSize({ width: 390, height: 844 });
     const [narrowFiles, narrowSource] = [await boxOf(page, '#files'), await boxOf(page, '#source-pane')];
     assert.ok(narrowFiles.y + narrowFiles.height <= narrowSource.y, 'above the source');
     assert.ok(narrowFiles.x + narrowFiles.width <= 390);
+    await page.close();
+  });
+});
+
+describe('room on every screen', () => {
+  const boxOf = (page, selector) => page.locator(selector).boundingBox();
+  const compareWith = async (page, name) => {
+    await page.setInputFiles('#reference', { name, mimeType: 'text/plain', buffer: exampleBytes('blink.expected') });
+    await page.waitForFunction(() => window.varnoske.differences() !== null);
+  };
+  // The source pane's share of a 1280x800 window, and nothing below the window.
+  async function assertRoom(page, state) {
+    const source = await boxOf(page, '#source-pane');
+    assert.ok(source.height >= 0.6 * 800, `${state}: the source pane is ${source.height} px high`);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollHeight), 800, `${state}: nothing below the window`);
+  }
+
+  test('at 1280x800 the source pane is at least 60% of the window: a project restored, a note under the status, comparing', async () => {
+    const files = ['first.inp', 'second.inp', 'a-file-with-a-rather-longer-name.inp'].map((name) => ({
+      name, mimeType: 'text/plain', buffer: Buffer.from('; ' + name + '\r\n\tNOP\r\n'),
+    }));
+    const keeper = await openPage();
+    await afterRun(keeper, () => keeper.setInputFiles('#open', files));
+    assert.equal(await keeper.evaluate(() => window.varnoske.kept()), 'indexeddb');
+    await keeper.close();
+    const page = await openPage({ kept: true });
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.waitForFunction(() => document.querySelectorAll('#files li').length === 4);
+    assert.match(await text(page, '#status'), /is back as it was left/);
+    await assertRoom(page, 'restored');
+    // A note under the status line: the link's.
+    await page.click('#share');
+    await page.waitForSelector('#link-note:not([hidden])');
+    await assertRoom(page, 'the link note');
+    // Another tab changes the project: this one says so, and offers its choice.
+    const other = await openPage({ kept: true });
+    await openBytes(other, Buffer.from('\tNOP\r\n'), 'other.inp');
+    await page.waitForSelector('#kept[data-kept="elsewhere"]');
+    assert.ok(await page.isVisible('#elsewhere'));
+    await other.close();
+    await assertRoom(page, 'the link note and the other tab\'s');
+    await compareWith(page, 'blink-as-the-program-gives-it.expected');
+    assert.ok(await page.isVisible('#comparison'));
+    await assertRoom(page, 'comparing, with both notes');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('while comparing, the output starts where the source starts, however long the reference\'s name', async () => {
+    const page = await openPage();
+    for (const name of ['b.out', 'blink.expected', 'a-reference-with-a-long-name-of-the-program-output.expected']) {
+      await compareWith(page, name);
+      for (const width of [1024, 1280, 1920]) {
+        await page.setViewportSize({ width, height: 800 });
+        const [source, output] = [await boxOf(page, '#source'), await boxOf(page, '#output')];
+        assert.equal(output.y, source.y, `${name} at ${width} px: the output ${output.y - source.y} px lower`);
+        assert.equal(output.height, source.height, `${name} at ${width} px`);
+      }
+    }
+    await page.close();
+  });
+
+  test("at a phone's size the header and the controls take under a fifth of the first screen", async () => {
+    const page = await openPage();
+    for (const [width, height] of [[320, 640], [360, 740], [390, 844]]) {
+      await page.setViewportSize({ width, height });
+      const bottom = await page.evaluate(() => document.getElementById('controls').getBoundingClientRect().bottom + window.scrollY);
+      assert.ok(bottom < height / 5, `${width}x${height}: the header and the controls end at ${bottom} px`);
+      const source = await page.evaluate(() => document.getElementById('source').getBoundingClientRect().top + window.scrollY);
+      assert.ok(source < height * 0.75, `${width}x${height}: the source starts at ${source} px`);
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, `${width}x${height}: nothing beyond the width`);
+    }
+    await page.close();
+  });
+
+  test('every control is a target of at least 24x24 px, on a phone and on a desktop', async () => {
+    const page = await openPage();
+    // Every kind of control in view: the settings open, two files, a fault row, a comparison.
+    await openBytes(page, Buffer.from('; a fault\r\n LD A B\r\n\tNOP\r\n'), 'fault.inp');
+    await compareWith(page, 'blink.expected');
+    await page.click('#settings summary');
+    for (const [width, height] of [[1280, 800], [390, 844], [320, 640]]) {
+      await page.setViewportSize({ width, height });
+      // A file input stands hidden behind its label, which is its target.
+      const small = await page.$$eval('button, input:not(.file-input), select, summary, a[href], textarea, label.button', (controls) =>
+        controls.map((control) => ({ control, box: control.getBoundingClientRect() }))
+          .filter(({ control, box }) => box.width > 0 && box.height > 0 && getComputedStyle(control).visibility === 'visible')
+          .filter(({ box }) => box.width < 24 || box.height < 24)
+          .map(({ control, box }) => `${control.id || control.className || control.textContent}: ${box.width}x${box.height}`));
+      assert.deepEqual(small, [], `${width}x${height}`);
+      assert.ok(await page.locator('#faults button:visible').count() > 0 && await page.locator('.file-close:visible').count() > 0
+        && await page.isVisible('#echo') && await page.isVisible('#font-size'), 'the controls measured are in view');
+    }
     await page.close();
   });
 });
