@@ -1068,6 +1068,7 @@ describe('heard as well as seen', () => {
     const shown = [];
     for (const word of [' ; one', ' two', ' three']) {
       await afterRun(page, () => page.keyboard.type(word));
+      await page.evaluate(() => window.varnoske.translated()); // a word typed slowly may take two runs
       shown.push(await text(page, '#status'));
     }
     const counts = `${linesOf(start)} source lines, 1 with a fault`;
@@ -1075,6 +1076,7 @@ describe('heard as well as seen', () => {
     assert.deepEqual(await saidSince(page), []);
     // A line more: the new counts are said, once, without the time.
     await afterRun(page, () => page.keyboard.type('\n\tNOP'));
+    await page.evaluate(() => window.varnoske.translated());
     const more = linesOf(await sourceOf(page));
     assert.equal(more, linesOf(start) + 1);
     assert.deepEqual(await saidSince(page), [`${more} source lines, 1 with a fault.`]);
@@ -1105,9 +1107,15 @@ describe('heard as well as seen', () => {
       ? document.activeElement.querySelector('.file-name').textContent : document.activeElement.tagName));
     // Each Close by the keys, and the entry that has the focus after it: the
     // next one, or the one before at the end of the list; the shown one too.
-    for (const [closed, focused] of [['b.inp', 'c.inp'], ['d.inp', 'c.inp'], ['c.inp', 'a.inp']]) {
-      await page.focus(`#files button[data-close][aria-label="Close ${closed}"]`);
-      await page.keyboard.press('Enter');
+    // The last by a click that focuses nothing, as some browsers click a button.
+    for (const [closed, focused, byKeys] of [['b.inp', 'c.inp', true], ['d.inp', 'c.inp', true], ['c.inp', 'a.inp', false]]) {
+      const close = `#files button[data-close][aria-label="Close ${closed}"]`;
+      if (byKeys) {
+        await page.focus(close);
+        await page.keyboard.press('Enter');
+      } else {
+        await page.$eval(close, (button) => { document.activeElement.blur(); button.click(); });
+      }
       await page.waitForFunction((name) => ![...document.querySelectorAll('#files .file-name')].some((n) => n.textContent === name), closed);
       assert.equal(await focusedEntry(), focused, `after closing ${closed}`);
     }
