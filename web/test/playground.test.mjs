@@ -2704,9 +2704,11 @@ describe('room on every screen', () => {
 
   test('every control is a target of at least 24x24 px, on a phone and on a desktop', async () => {
     const page = await openPage();
-    // Every kind of control in view: the settings open, two files, a fault row, a comparison.
+    // Every kind of control in view: two files, a fault row, a comparison, the
+    // panels of search, replace and go to line, and the settings open.
     await openBytes(page, Buffer.from('; a fault\r\n LD A B\r\n\tNOP\r\n'), 'fault.inp');
     await compareWith(page, 'blink.expected');
+    await openPanels(page);
     await page.click('#settings summary');
     for (const [width, height] of [[1280, 800], [390, 844], [320, 640]]) {
       await page.setViewportSize({ width, height });
@@ -2718,7 +2720,8 @@ describe('room on every screen', () => {
           .map(({ control, box }) => `${control.id || control.className || control.textContent}: ${box.width}x${box.height}`));
       assert.deepEqual(small, [], `${width}x${height}`);
       assert.ok(await page.locator('#faults button:visible').count() > 0 && await page.locator('.file-close:visible').count() > 0
-        && await page.isVisible('#echo') && await page.isVisible('#font-size'), 'the controls measured are in view');
+        && await page.isVisible('#echo') && await page.isVisible('#font-size')
+        && await page.locator('#output .cm-search input[type="checkbox"]').count() > 0, 'the controls measured are in view');
     }
     await page.close();
   });
