@@ -253,7 +253,8 @@ export function wireCompare(outputView, status, keepComparison) {
   });
   $('next-difference').addEventListener('click', () => go(true));
   $('previous-difference').addEventListener('click', () => go(false));
-  $('end-compare').addEventListener('click', () => end(status));
+  // The button hides itself: the focus goes to the output, not to the page.
+  $('end-compare').addEventListener('click', () => { end(status); view.focus(); });
   document.addEventListener('keydown', (event) => {
     if (event.key !== 'F7' || event.ctrlKey || event.altKey || event.metaKey || reference === null) return;
     event.preventDefault();

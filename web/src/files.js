@@ -268,7 +268,16 @@ export function startList(element, open, close, rename) {
     const button = event.target.closest('button[data-index]');
     if (button) choose(Number(button.dataset.index));
     const closing = event.target.closest('button[data-close]');
-    if (closing) close(Number(closing.dataset.close));
+    if (!closing) return;
+    const index = Number(closing.dataset.close);
+    close(index);
+    // Where a click leaves no focus (a browser that does not focus a button
+    // clicked), the Close gone takes it to the page's body: it goes to the
+    // entry now in its place, or to the one before at the end of the list.
+    const left = entries.children;
+    if (!closing.isConnected && (!document.activeElement || document.activeElement === document.body) && left.length > 0) {
+      left[Math.min(index, left.length - 1)].querySelector('button').focus();
+    }
   });
   entries.addEventListener('dblclick', (event) => {
     const button = event.target.closest('button[data-index]');

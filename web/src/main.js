@@ -65,7 +65,23 @@ const apartWaiting = [];  // settled once no file is translated apart
 
 applyLook();
 const outputContainer = $('output');
-const status = (...words) => showWords($('status'), ...words); // text, and names as { name }
+// The status line shows each message: text, and names as { name }, and
+// the counts of the last translation with the time it took. A screen reader
+// hears, through a polite region of its own, what is said: a message, and
+// the counts only when they change; neither the time nor "Translating…" on
+// every pause in the typing.
+let saidCounts = {};    // the counts last said, and of which file
+const plainWords = (words) => words.map((word) => (typeof word === 'string' ? word : visibleName(word.name))).join('');
+function say(words) {
+  const region = $('status-said');
+  // The same words again (a second copy): changed, so that they are heard again.
+  region.textContent = region.textContent === words ? words + '\u00a0' : words;
+}
+const showStatus = (...words) => showWords($('status'), ...words); // shown, not said
+const status = (...words) => {
+  showStatus(...words);
+  say(plainWords(words));
+};
 const shown = () => project.currentFile(); // the file in the panes: its record holds all of it
 // The shown file's output as the file holds it, and the name the program gives it.
 const outputTextOf = (file) => (file.outputText !== null ? file.outputText : file.output ? latin1(file.output) : '');
@@ -168,7 +184,12 @@ function show(run) {
   const ms = performance.now() - asked;
   const foreign = run.foreignLines > 0
     ? ', ' + run.foreignLines + ' with a character that has no Latin-1 byte (translated as ?)' : '';
-  status(...note, run.lineCount + ' source lines, ' + run.errorCount + ' with a fault' + foreign + '; translated in ' + ms.toFixed(1) + ' ms.');
+  const warnings = run.warnings.length > 0 ? ', ' + run.warnings.length + ' with a warning' : '';
+  const counts = run.lineCount + ' source lines, ' + run.errorCount + ' with a fault' + foreign + warnings;
+  const said = { file: shown(), counts: plainWords(note) + counts };
+  showStatus(...note, counts + '; translated in ' + ms.toFixed(1) + ' ms.');
+  if (said.file !== saidCounts.file || said.counts !== saidCounts.counts) say(said.counts + '.');
+  saidCounts = said;
   outputContainer.dataset.ms = ms.toFixed(2);
   shownVersion = run.version;
   outputContainer.dataset.run = String(++runs);
@@ -211,7 +232,7 @@ function showStale(on) {
     if (on) copy.setAttribute(name, value);
     else copy.removeAttribute(name);
   }
-  if (on && ready) status('Translating\u2026');
+  if (on && ready) showStatus('Translating\u2026');
 }
 
 // How far a long translation of the source shown is, in lines, as the
@@ -220,7 +241,7 @@ function showStale(on) {
 function progressed(run) {
   if (run.version !== version || shownVersion === version || (run.done === run.of && !staleShown)) return;
   showStale(true);
-  status('Translating\u2026 ' + run.done.toLocaleString('en') + ' of ' + run.of.toLocaleString('en') + ' lines'
+  showStatus('Translating\u2026 ' + run.done.toLocaleString('en') + ' of ' + run.of.toLocaleString('en') + ' lines'
     + (run.done === run.of ? '; showing the output\u2026' : ''));
 }
 

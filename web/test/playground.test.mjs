@@ -1087,6 +1087,88 @@ describe('keyboard and small screens', () => {
   });
 });
 
+describe('heard as well as seen', () => {
+  // Every change of the words of the status's live region from now on.
+  const listen = (page) => page.evaluate(() => {
+    const region = document.getElementById('status-said');
+    window.said = [];
+    new MutationObserver(() => window.said.push(region.textContent))
+      .observe(region, { childList: true, characterData: true, subtree: true });
+  });
+  const saidSince = (page) => page.evaluate(() => window.said.map((words) => words.trim()));
+  // The lines of a source as the program counts them: a last line end starts no line.
+  const linesOf = (sourceText) => sourceText.split('\n').length - (sourceText.endsWith('\n') ? 1 : 0);
+
+  test('the status says the counts when they change: not the time of each translation, nor "Translating…"', async () => {
+    const page = await openPage();
+    const start = '; heard\n LD A B\n\tNOP';
+    await typeSource(page, start);
+    assert.equal(await page.getAttribute('#status', 'role'), null, 'the status line itself is not live');
+    assert.equal(await page.getAttribute('#status-said', 'role'), 'status');
+    await listen(page);
+    // Three words typed, with a pause after each: translated each time, the
+    // visible status tells the time of each, and nothing is said.
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    const shown = [];
+    for (const word of [' ; one', ' two', ' three']) {
+      await afterRun(page, () => page.keyboard.type(word));
+      await page.evaluate(() => window.varnoske.translated()); // a word typed slowly may take two runs
+      shown.push(await text(page, '#status'));
+    }
+    const counts = `${linesOf(start)} source lines, 1 with a fault`;
+    for (const words of shown) assert.match(words, new RegExp(`^${counts}; translated in [\\d.]+ ms\\.$`));
+    assert.deepEqual(await saidSince(page), []);
+    // A line more: the new counts are said, once, without the time.
+    await afterRun(page, () => page.keyboard.type('\n\tNOP'));
+    await page.evaluate(() => window.varnoske.translated());
+    const more = linesOf(await sourceOf(page));
+    assert.equal(more, linesOf(start) + 1);
+    assert.deepEqual(await saidSince(page), [`${more} source lines, 1 with a fault.`]);
+    // A message is said, and said again when it comes again.
+    await page.click('#copy');
+    await page.click('#copy');
+    const messages = (await saidSince(page)).slice(1);
+    assert.equal(messages.length, 2);
+    for (const words of messages) assert.match(words, /^The output \(\d+ lines\) is on the clipboard\.$|did not let/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('End comparison and Close, which hide themselves, leave the focus on the output and on the next entry', async () => {
+    const page = await openPage();
+    await page.setInputFiles('#reference', { name: 'blink.expected', mimeType: 'text/plain', buffer: exampleBytes('blink.expected') });
+    await page.waitForFunction(() => window.varnoske.differences() !== null);
+    await page.focus('#end-compare');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.isVisible('#comparison'), false);
+    assert.equal(await focusedPane(page), 'output');
+
+    const names = ['a.inp', 'b.inp', 'c.inp', 'd.inp'];
+    await openBytes(page, Buffer.from('\tNOP\r\n'), names[0]);
+    await page.setInputFiles('#open', names.slice(1).map((name) => ({ name, mimeType: 'text/plain', buffer: Buffer.from('\tNOP\r\n') })));
+    await page.waitForFunction(() => document.querySelectorAll('#files li').length === 5);
+    const focusedEntry = () => page.evaluate(() => (document.activeElement.matches('#files button[data-index]')
+      ? document.activeElement.querySelector('.file-name').textContent : document.activeElement.tagName));
+    // Each Close by the keys, and the entry that has the focus after it: the
+    // next one, or the one before at the end of the list; the shown one too.
+    // The last by a click that focuses nothing, as some browsers click a button.
+    for (const [closed, focused, byKeys] of [['b.inp', 'c.inp', true], ['d.inp', 'c.inp', true], ['c.inp', 'a.inp', false]]) {
+      const close = `#files button[data-close][aria-label="Close ${closed}"]`;
+      if (byKeys) {
+        await page.focus(close);
+        await page.keyboard.press('Enter');
+      } else {
+        await page.$eval(close, (button) => { document.activeElement.blur(); button.click(); });
+      }
+      await page.waitForFunction((name) => ![...document.querySelectorAll('#files .file-name')].some((n) => n.textContent === name), closed);
+      assert.equal(await focusedEntry(), focused, `after closing ${closed}`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 // Colours as the browser computes them, and their contrast (WCAG 2.2).
 const rgbOf = (colour) => {
   const found = /rgba?\(([\d.]+),\s*([\d.]+),\s*([\d.]+)(?:,\s*([\d.]+))?\)/.exec(colour);
@@ -2124,6 +2206,10 @@ describe('never an old result shown as current', () => {
       };
       new MutationObserver(note).observe($('status'), { childList: true, characterData: true, subtree: true });
       new MutationObserver(note).observe($('output-pane'), { attributes: true, attributeFilter: ['aria-busy'] });
+      // What a screen reader hears meanwhile.
+      window.heard = [];
+      new MutationObserver(() => window.heard.push($('status-said').textContent))
+        .observe($('status-said'), { childList: true, characterData: true, subtree: true });
       $('open').addEventListener('change', () => { window.changedAt = performance.now(); }, { capture: true, once: true });
     });
     const saved = page.waitForEvent('download', { timeout: 120000 });
@@ -2161,6 +2247,10 @@ describe('never an old result shown as current', () => {
     assert.equal(last.save, 'Save SLOW.OUT');
     assert.equal(last.copy, false);
     assert.match(last.status, new RegExp('^' + lines + ' source lines, 0 with a fault'));
+    // Heard: the waits of Save and Copy, then the counts, never "Translating…" nor its lines.
+    const heard = await page.evaluate(() => window.heard);
+    assert.ok(!heard.some((words) => /Translating/.test(words)), heard.join(' | '));
+    assert.equal(heard[heard.length - 1], lines + ' source lines, 0 with a fault.');
     assert.equal(await outputOf(page), latin1(native.output));
     console.log(`timing: ${lines} generated lines opened: the stale marks ${(stale[0].at - await page.evaluate(() => window.changedAt)).toFixed(0)} ms ` +
       `after the file's choice; ${done.length} progress reports`);
@@ -2716,12 +2806,12 @@ describe('compare: exact counts at any size', () => {
 describe('room to read', () => {
   const boxOf = (page, selector) => page.locator(selector).boundingBox();
 
-  test('at 1280x800 the panes fill the window: the source at least 55% of it, the counts of console and faults in view', async () => {
+  test('at 1280x800 the panes fill the window: the source at least 60% of it, the counts of console and faults in view', async () => {
     const page = await openPage();
     await page.setViewportSize({ width: 1280, height: 800 });
     await typeSource(page, withFault);
     const source = await boxOf(page, '#source-pane');
-    assert.ok(source.height >= 0.55 * 800, `the source pane is ${source.height} px high`);
+    assert.ok(source.height >= 0.6 * 800, `the source pane is ${source.height} px high`);
     const output = await boxOf(page, '#output-pane');
     assert.equal(output.height, source.height);
     assert.equal(await page.evaluate(() => document.documentElement.scrollHeight), 800, 'nothing below the window');
@@ -2770,11 +2860,11 @@ describe('room to read', () => {
     await page.close();
   });
 
-  test("at a phone's width the header and the controls take at most a quarter of the first screen", async () => {
+  test("at a phone's width the header and the controls take under a fifth of the first screen", async () => {
     const page = await openPage();
     await page.setViewportSize({ width: 390, height: 844 });
     const bottom = await page.evaluate(() => document.getElementById('controls').getBoundingClientRect().bottom + window.scrollY);
-    assert.ok(bottom <= 844 / 4, `header and controls end at ${bottom} px`);
+    assert.ok(bottom < 844 / 5, `header and controls end at ${bottom} px`);
     const source = await page.evaluate(() => document.getElementById('source').getBoundingClientRect().top + window.scrollY);
     assert.ok(source < 844 / 2, 'the source starts on the first screen');
     await page.close();
@@ -2787,11 +2877,107 @@ describe('room to read', () => {
     const [files, source, output] = [await boxOf(page, '#files'), await boxOf(page, '#source-pane'), await boxOf(page, '#output-pane')];
     assert.ok(files.x + files.width <= source.x && files.width <= 0.2 * 1280, 'a narrow column before the source');
     assert.equal(files.y, source.y);
-    assert.ok(output.x + output.width <= 1280 && source.height >= 0.55 * 800);
+    assert.ok(output.x + output.width <= 1280 && source.height >= 0.6 * 800);
     await page.setViewportSize({ width: 390, height: 844 });
     const [narrowFiles, narrowSource] = [await boxOf(page, '#files'), await boxOf(page, '#source-pane')];
     assert.ok(narrowFiles.y + narrowFiles.height <= narrowSource.y, 'above the source');
     assert.ok(narrowFiles.x + narrowFiles.width <= 390);
+    await page.close();
+  });
+});
+
+describe('room on every screen', () => {
+  const boxOf = (page, selector) => page.locator(selector).boundingBox();
+  const compareWith = async (page, name) => {
+    await page.setInputFiles('#reference', { name, mimeType: 'text/plain', buffer: exampleBytes('blink.expected') });
+    await page.waitForFunction(() => window.varnoske.differences() !== null);
+  };
+  // The source pane's share of a 1280x800 window, and nothing below the window.
+  async function assertRoom(page, state) {
+    const source = await boxOf(page, '#source-pane');
+    assert.ok(source.height >= 0.6 * 800, `${state}: the source pane is ${source.height} px high`);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollHeight), 800, `${state}: nothing below the window`);
+  }
+
+  test('at 1280x800 the source pane is at least 60% of the window: a project restored, a note under the status, comparing', async () => {
+    const files = ['first.inp', 'second.inp', 'a-file-with-a-rather-longer-name.inp'].map((name) => ({
+      name, mimeType: 'text/plain', buffer: Buffer.from('; ' + name + '\r\n\tNOP\r\n'),
+    }));
+    const keeper = await openPage();
+    await afterRun(keeper, () => keeper.setInputFiles('#open', files));
+    assert.equal(await keeper.evaluate(() => window.varnoske.kept()), 'indexeddb');
+    await keeper.close();
+    const page = await openPage({ kept: true });
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.waitForFunction(() => document.querySelectorAll('#files li').length === 4);
+    assert.match(await text(page, '#status'), /is back as it was left/);
+    await assertRoom(page, 'restored');
+    // A note under the status line: the link's.
+    await page.click('#share');
+    await page.waitForSelector('#link-note:not([hidden])');
+    await assertRoom(page, 'the link note');
+    // Another tab changes the project: this one says so, and offers its choice.
+    const other = await openPage({ kept: true });
+    await openBytes(other, Buffer.from('\tNOP\r\n'), 'other.inp');
+    await page.waitForSelector('#kept[data-kept="elsewhere"]');
+    assert.ok(await page.isVisible('#elsewhere'));
+    await other.close();
+    await assertRoom(page, 'the link note and the other tab\'s');
+    await compareWith(page, 'blink-as-the-program-gives-it.expected');
+    assert.ok(await page.isVisible('#comparison'));
+    await assertRoom(page, 'comparing, with both notes');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('while comparing, the output starts where the source starts, however long the reference\'s name', async () => {
+    const page = await openPage();
+    for (const name of ['b.out', 'blink.expected', 'a-reference-with-a-long-name-of-the-program-output.expected']) {
+      await compareWith(page, name);
+      for (const width of [1024, 1280, 1920]) {
+        await page.setViewportSize({ width, height: 800 });
+        const [source, output] = [await boxOf(page, '#source'), await boxOf(page, '#output')];
+        assert.equal(output.y, source.y, `${name} at ${width} px: the output ${output.y - source.y} px lower`);
+        assert.equal(output.height, source.height, `${name} at ${width} px`);
+      }
+    }
+    await page.close();
+  });
+
+  test("at a phone's size the header and the controls take under a fifth of the first screen", async () => {
+    const page = await openPage();
+    for (const [width, height] of [[320, 640], [360, 740], [390, 844]]) {
+      await page.setViewportSize({ width, height });
+      const bottom = await page.evaluate(() => document.getElementById('controls').getBoundingClientRect().bottom + window.scrollY);
+      assert.ok(bottom < height / 5, `${width}x${height}: the header and the controls end at ${bottom} px`);
+      const source = await page.evaluate(() => document.getElementById('source').getBoundingClientRect().top + window.scrollY);
+      assert.ok(source < height * 0.75, `${width}x${height}: the source starts at ${source} px`);
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, `${width}x${height}: nothing beyond the width`);
+    }
+    await page.close();
+  });
+
+  test('every control is a target of at least 24x24 px, on a phone and on a desktop', async () => {
+    const page = await openPage();
+    // Every kind of control in view: two files, a fault row, a comparison, the
+    // panels of search, replace and go to line, and the settings open.
+    await openBytes(page, Buffer.from('; a fault\r\n LD A B\r\n\tNOP\r\n'), 'fault.inp');
+    await compareWith(page, 'blink.expected');
+    await openPanels(page);
+    await page.click('#settings summary');
+    for (const [width, height] of [[1280, 800], [390, 844], [320, 640]]) {
+      await page.setViewportSize({ width, height });
+      // A file input stands hidden behind its label, which is its target.
+      const small = await page.$$eval('button, input:not(.file-input), select, summary, a[href], textarea, label.button', (controls) =>
+        controls.map((control) => ({ control, box: control.getBoundingClientRect() }))
+          .filter(({ control, box }) => box.width > 0 && box.height > 0 && getComputedStyle(control).visibility === 'visible')
+          .filter(({ box }) => box.width < 24 || box.height < 24)
+          .map(({ control, box }) => `${control.id || control.className || control.textContent}: ${box.width}x${box.height}`));
+      assert.deepEqual(small, [], `${width}x${height}`);
+      assert.ok(await page.locator('#faults button:visible').count() > 0 && await page.locator('.file-close:visible').count() > 0
+        && await page.isVisible('#echo') && await page.isVisible('#font-size')
+        && await page.locator('#output .cm-search input[type="checkbox"]').count() > 0, 'the controls measured are in view');
+    }
     await page.close();
   });
 });
