@@ -1092,8 +1092,13 @@ describe('heard as well as seen', () => {
   const listen = (page) => page.evaluate(() => {
     const region = document.getElementById('status-said');
     window.said = [];
-    new MutationObserver(() => window.said.push(region.textContent))
-      .observe(region, { childList: true, characterData: true, subtree: true });
+    // Each change's own words: two changes in one task come in one call.
+    new MutationObserver((records) => {
+      for (const record of records) {
+        if (record.type === 'characterData') window.said.push(record.target.textContent);
+        else if (record.addedNodes.length > 0) window.said.push(Array.from(record.addedNodes, (node) => node.textContent).join(''));
+      }
+    }).observe(region, { childList: true, characterData: true, subtree: true });
   });
   const saidSince = (page) => page.evaluate(() => window.said.map((words) => words.trim()));
   // The lines of a source as the program counts them: a last line end starts no line.
@@ -1128,6 +1133,7 @@ describe('heard as well as seen', () => {
     // A message is said, and said again when it comes again.
     await page.click('#copy');
     await page.click('#copy');
+    await page.waitForFunction(() => window.said.length >= 3); // the clipboard answers later
     const messages = (await saidSince(page)).slice(1);
     assert.equal(messages.length, 2);
     for (const words of messages) assert.match(words, /^The output \(\d+ lines\) is on the clipboard\.$|did not let/);
