@@ -301,9 +301,9 @@ async function write() {
     say('elsewhere', ELSEWHERE);
     return;
   }
-  let refusal; // why the browser refused the last store tried
-  try {
-    const done = await putInDatabase(current, records, stamp, when, stampOf(inDatabaseSeen));
+  // What a store that took the session leaves: where it is kept, the
+  // other store's older copy gone; or the word that another tab's stands.
+  const taken = (done, where, clearOther) => {
     if (done.elsewhere !== undefined) {
       say('elsewhere', ELSEWHERE);
       return;
@@ -311,25 +311,19 @@ async function write() {
     kept = { stamp, when };
     ++keptChanges;
     overrule = null;
-    clearLocally();
-    say('indexeddb', 'Kept in this browser.');
+    clearOther();
+    say(where, 'Kept in this browser.');
     told(stamp);
+  };
+  let refusal; // why the browser refused the last store tried
+  try {
+    taken(await putInDatabase(current, records, stamp, when, stampOf(inDatabaseSeen)), 'indexeddb', clearLocally);
     return;
   } catch (error) {
     refusal = error;
   }
   try {
-    const done = putLocally(current, records, stamp, when, stampOf(local));
-    if (done.elsewhere !== undefined) {
-      say('elsewhere', ELSEWHERE);
-      return;
-    }
-    kept = { stamp, when };
-    ++keptChanges;
-    overrule = null;
-    clearDatabase().catch(() => {});
-    say('localstorage', 'Kept in this browser.');
-    told(stamp);
+    taken(putLocally(current, records, stamp, when, stampOf(local)), 'localstorage', () => clearDatabase().catch(() => {}));
     return;
   } catch (error) {
     if (!refusal || refusal.name !== 'QuotaExceededError') refusal = error;

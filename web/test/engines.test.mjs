@@ -27,12 +27,8 @@ import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { Builder, By, Key } from 'selenium-webdriver';
+import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative } from './native.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const fromRoot = (variable, fallback) => path.resolve(root, process.env[variable] || fallback);
-const pagePath = fromRoot('VARNOSKE_PAGE', 'build-web/varnoske.html');
-const nativeProgram = fromRoot('VARNOSKE_NATIVE', 'build-web-native/varnoske');
-const generator = fromRoot('VARNOSKE_GEN_SOURCE', 'build-web-native/bench/varnoske_gen_source');
 const firefoxPath = process.env.FIREFOX || '/usr/bin/firefox-esr';
 const webkitDriverPath = process.env.WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 // MiniBrowser sits in the folder of the machine's architecture.
@@ -45,30 +41,7 @@ const TEST_TIMEOUT = 240_000;
 const WAIT_TIMEOUT = 60_000;
 const VIEWPORT = { width: 1280, height: 900 };
 
-const latin1 = (bytes) => Buffer.from(bytes).toString('latin1');
-const exampleBytes = (name) => fs.readFileSync(path.join(root, 'examples', name));
 const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
-
-// The native program over the given bytes, saved as fileName in a fresh folder
-// and run as `varnoske fileName NAME.out [/D]`: its console, its standard
-// error and its output file.
-function runNative(bytes, fileName, echo = false) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-engines-'));
-  try {
-    fs.writeFileSync(path.join(dir, fileName), bytes);
-    const stem = fileName.includes('.') ? fileName.slice(0, fileName.lastIndexOf('.')) : fileName;
-    const args = [fileName, stem + '.out'].concat(echo ? ['/D'] : []);
-    const run = spawnSync(nativeProgram, args, { cwd: dir, input: Buffer.alloc(0), maxBuffer: 1 << 30 });
-    assert.equal(run.status, 0, latin1(run.stderr));
-    return {
-      console: latin1(run.stdout),
-      diagnostics: latin1(run.stderr),
-      output: fs.readFileSync(path.join(dir, stem.toUpperCase() + '.OUT')),
-    };
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-}
 
 // The lines the program finds a fault in, from its standard error.
 const nativeFaultLines = (diagnostics) =>

@@ -24,41 +24,14 @@ import vm from 'node:vm';
 import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative } from './native.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const fromRoot = (variable, fallback) => path.resolve(root, process.env[variable] || fallback);
-const pagePath = fromRoot('VARNOSKE_PAGE', 'build-web/varnoske.html');
-const nativeProgram = fromRoot('VARNOSKE_NATIVE', 'build-web-native/varnoske');
-const generator = fromRoot('VARNOSKE_GEN_SOURCE', 'build-web-native/bench/varnoske_gen_source');
 const screenshotPath = fromRoot('VARNOSKE_SCREENSHOT', 'build-web/playground.png');
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 
-const latin1 = (bytes) => Buffer.from(bytes).toString('latin1');
 // The kinds of token the panes colour, each with its colour --tk-KIND.
 const TOKEN_KINDS = ['label', 'mnemonic', 'directive', 'operand', 'number', 'literal', 'operator', 'counter',
   'comment', 'marker'];
-const exampleBytes = (name) => fs.readFileSync(path.join(root, 'examples', name));
-
-// The native program over the given bytes, saved as fileName in a fresh folder
-// and run as `varnoske fileName NAME.out [/D]`: its console, its standard
-// error and its output file.
-function runNative(bytes, fileName, echo = false) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-web-'));
-  try {
-    fs.writeFileSync(path.join(dir, fileName), bytes);
-    const stem = fileName.includes('.') ? fileName.slice(0, fileName.lastIndexOf('.')) : fileName;
-    const args = [fileName, stem + '.out'].concat(echo ? ['/D'] : []);
-    const run = spawnSync(nativeProgram, args, { cwd: dir, input: Buffer.alloc(0), maxBuffer: 1 << 30 });
-    assert.equal(run.status, 0, latin1(run.stderr));
-    return {
-      console: latin1(run.stdout),
-      diagnostics: latin1(run.stderr),
-      output: fs.readFileSync(path.join(dir, stem.toUpperCase() + '.OUT')),
-    };
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-}
 
 // The program's own words for each faulty line: "NAME:LINE: error: MEANING
 // (error CODE)" on standard error.

@@ -1,0 +1,43 @@
+// What both browser test files share: the paths of the page and the native
+// programs (from the environment, else the builds' own places), and the
+// native program run on a source, against which the page is compared.
+//
+//   VARNOSKE_PAGE        the page                   build-web/varnoske.html
+//   VARNOSKE_NATIVE      the native program         build-web-native/varnoske
+//   VARNOSKE_GEN_SOURCE  the bench's generator      build-web-native/bench/varnoske_gen_source
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const fromRoot = (variable, fallback) => path.resolve(root, process.env[variable] || fallback);
+export const pagePath = fromRoot('VARNOSKE_PAGE', 'build-web/varnoske.html');
+export const nativeProgram = fromRoot('VARNOSKE_NATIVE', 'build-web-native/varnoske');
+export const generator = fromRoot('VARNOSKE_GEN_SOURCE', 'build-web-native/bench/varnoske_gen_source');
+
+export const latin1 = (bytes) => Buffer.from(bytes).toString('latin1');
+export const exampleBytes = (name) => fs.readFileSync(path.join(root, 'examples', name));
+
+// The native program over the given bytes, saved as fileName in a fresh folder
+// and run as `varnoske fileName NAME.out [/D]`: its console, its standard
+// error and its output file.
+export function runNative(bytes, fileName, echo = false) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-native-'));
+  try {
+    fs.writeFileSync(path.join(dir, fileName), bytes);
+    const stem = fileName.includes('.') ? fileName.slice(0, fileName.lastIndexOf('.')) : fileName;
+    const args = [fileName, stem + '.out'].concat(echo ? ['/D'] : []);
+    const run = spawnSync(nativeProgram, args, { cwd: dir, input: Buffer.alloc(0), maxBuffer: 1 << 30 });
+    assert.equal(run.status, 0, latin1(run.stderr));
+    return {
+      console: latin1(run.stdout),
+      diagnostics: latin1(run.stderr),
+      output: fs.readFileSync(path.join(dir, stem.toUpperCase() + '.OUT')),
+    };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
