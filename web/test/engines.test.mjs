@@ -27,7 +27,7 @@ import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { Builder, By, Key } from 'selenium-webdriver';
-import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative } from './native.mjs';
+import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative, putBareTextArea } from './native.mjs';
 
 const firefoxPath = process.env.FIREFOX || '/usr/bin/firefox-esr';
 const webkitDriverPath = process.env.WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
@@ -769,16 +769,7 @@ for (const engineName of engines) {
         await page.waitFor((n) => (window.varnoske.caret() || [0])[0] === n, lines >> 1);
         const editor = median(await keyToFrame(page, 5, true));
         // The same text in a bare text area in the same page, the caret in its middle.
-        await page.evaluate(() => {
-          const area = document.createElement('textarea');
-          area.id = 'bare';
-          area.style.cssText = 'position:fixed;left:0;top:0;width:600px;height:400px;z-index:10;font:13px monospace';
-          area.value = window.varnoske.source();
-          document.body.append(area);
-          const middle = area.value.length >> 1;
-          area.focus();
-          area.setSelectionRange(middle, middle);
-        });
+        await page.evaluate(putBareTextArea);
         const area = median(await keyToFrame(page, 5, false));
         console.log(`timing: ${engineName}: ${lines} lines: key press to painted frame ${editor.toFixed(1)} ms in the editor, ` +
           `${area.toFixed(1)} ms in a bare text area (${(editor / area).toFixed(2)} of it; medians of 5)`);

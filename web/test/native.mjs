@@ -41,3 +41,17 @@ export function runNative(bytes, fileName, echo = false) {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
+
+// Run in the page: a bare text area holding the page's source, the caret in
+// its middle, the focus in it: the floor an editor's key press is measured
+// against.
+export function putBareTextArea() {
+  const area = document.createElement('textarea');
+  area.id = 'bare';
+  area.style.cssText = 'position:fixed;left:0;top:0;width:600px;height:400px;z-index:10;font:13px monospace';
+  area.value = window.varnoske.source();
+  document.body.append(area);
+  const middle = area.value.length >> 1;
+  area.focus();
+  area.setSelectionRange(middle, middle);
+}

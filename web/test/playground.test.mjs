@@ -24,7 +24,7 @@ import vm from 'node:vm';
 import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
-import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative } from './native.mjs';
+import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative, putBareTextArea } from './native.mjs';
 
 const screenshotPath = fromRoot('VARNOSKE_SCREENSHOT', 'build-web/playground.png');
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -1877,16 +1877,7 @@ describe('a large source', () => {
   // A bare text area in the same page, holding the same text, the caret in
   // its middle: the floor an editor is measured against.
   async function textAreaKeyToFrame(page, presses) {
-    await page.evaluate(() => {
-      const area = document.createElement('textarea');
-      area.id = 'bare';
-      area.style.cssText = 'position:fixed;left:0;top:0;width:600px;height:400px;z-index:10;font:13px monospace';
-      area.value = window.varnoske.source();
-      document.body.append(area);
-      const middle = area.value.length >> 1;
-      area.focus();
-      area.setSelectionRange(middle, middle);
-    });
+    await page.evaluate(putBareTextArea);
     const frames = await keyToFrame(page, presses, false);
     await page.evaluate(() => document.getElementById('bare').remove());
     return frames;
