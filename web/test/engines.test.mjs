@@ -27,7 +27,7 @@ import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { Builder, By, Key } from 'selenium-webdriver';
-import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative, putBareTextArea } from './native.mjs';
+import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative, putBareTextArea, unzip } from './native.mjs';
 
 const firefoxPath = process.env.FIREFOX || '/usr/bin/firefox-esr';
 const webkitDriverPath = process.env.WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
@@ -46,24 +46,6 @@ const median = (values) => values.slice().sort((a, b) => a - b)[values.length >>
 // The lines the program finds a fault in, from its standard error.
 const nativeFaultLines = (diagnostics) =>
   Array.from(diagnostics.matchAll(/^[^\n]*?:(\d+): error: /gm), ([, line]) => Number(line));
-
-// The entries of a ZIP as Save all writes it (stored or deflated, sizes in
-// the local headers): { name: bytes }.
-function unzip(zip) {
-  const entries = {};
-  for (let at = 0; zip.readUInt32LE(at) === 0x04034b50;) {
-    const method = zip.readUInt16LE(at + 8);
-    const size = zip.readUInt32LE(at + 18);
-    const nameLength = zip.readUInt16LE(at + 26);
-    const extraLength = zip.readUInt16LE(at + 28);
-    const name = zip.toString('latin1', at + 30, at + 30 + nameLength);
-    const start = at + 30 + nameLength + extraLength;
-    const data = zip.subarray(start, start + size);
-    entries[name] = method === 8 ? zlib.inflateRawSync(data) : Buffer.from(data);
-    at = start + size;
-  }
-  return entries;
-}
 
 // Polls a function in the page until it answers something true; that answer.
 // Passed as source, so that it runs the same in both drivers.

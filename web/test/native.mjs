@@ -10,6 +10,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -54,4 +55,23 @@ export function putBareTextArea() {
   const middle = area.value.length >> 1;
   area.focus();
   area.setSelectionRange(middle, middle);
+}
+
+// The entries of a ZIP, read with Node's own zlib from the local headers:
+// { name: bytes }. Stored (0) and deflated (8) entries only.
+export function unzip(zip) {
+  const entries = {};
+  for (let at = 0; zip.readUInt32LE(at) === 0x04034b50;) {
+    const method = zip.readUInt16LE(at + 8);
+    const size = zip.readUInt32LE(at + 18);
+    const nameLength = zip.readUInt16LE(at + 26);
+    const extraLength = zip.readUInt16LE(at + 28);
+    // A name in UTF-8 says so in its flags (bit 11); otherwise one byte a character.
+    const name = zip.toString((zip.readUInt16LE(at + 6) & 0x800) !== 0 ? 'utf8' : 'latin1', at + 30, at + 30 + nameLength);
+    const start = at + 30 + nameLength + extraLength;
+    const data = zip.subarray(start, start + size);
+    entries[name] = method === 8 ? zlib.inflateRawSync(data) : Buffer.from(data);
+    at = start + size;
+  }
+  return entries;
 }

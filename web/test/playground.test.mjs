@@ -24,7 +24,7 @@ import vm from 'node:vm';
 import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
-import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative, putBareTextArea } from './native.mjs';
+import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative, putBareTextArea, unzip } from './native.mjs';
 
 const screenshotPath = fromRoot('VARNOSKE_SCREENSHOT', 'build-web/playground.png');
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -3073,25 +3073,6 @@ describe('keys and settings', () => {
     await page.close();
   });
 });
-
-// The entries of a ZIP, read with Node's own zlib from the local headers:
-// { name: bytes }. Stored (0) and deflated (8) entries only.
-function unzip(zip) {
-  const entries = {};
-  for (let at = 0; zip.readUInt32LE(at) === 0x04034b50;) {
-    const method = zip.readUInt16LE(at + 8);
-    const size = zip.readUInt32LE(at + 18);
-    const nameLength = zip.readUInt16LE(at + 26);
-    const extraLength = zip.readUInt16LE(at + 28);
-    // A name in UTF-8 says so in its flags (bit 11); otherwise one byte a character.
-    const name = zip.toString((zip.readUInt16LE(at + 6) & 0x800) !== 0 ? 'utf8' : 'latin1', at + 30, at + 30 + nameLength);
-    const start = at + 30 + nameLength + extraLength;
-    const data = zip.subarray(start, start + size);
-    entries[name] = method === 8 ? zlib.inflateRawSync(data) : Buffer.from(data);
-    at = start + size;
-  }
-  return entries;
-}
 
 describe('a whole project', () => {
   const filesOf = (page) => page.evaluate(() => window.varnoske.files());
