@@ -245,14 +245,14 @@ function progressed(run) {
     + (run.done === run.of ? '; showing the output\u2026' : ''));
 }
 
-// Puts a whole source in the pane, with its facts (files.js: its name, its
+// Puts a whole source in the pane (step: the rest of the transaction), with its facts (files.js: its name, its
 // bytes as opened, its line ends) in the same step, so that undo takes back
 // both. The translation is asked for first, so that the translator works
 // while the source pane takes the text.
-function putSource({ insert, annotations = [], ...spec }) {
+function putSource({ insert, annotations = [], ...step }) {
   const tr = sourceView.state.update({
     changes: { from: 0, to: sourceView.state.doc.length, insert },
-    scrollIntoView: true, ...spec,
+    scrollIntoView: true, ...step,
     annotations: [loading.of(true), isolateHistory.of('full'), ...annotations],
   });
   project.keepState(shown(), tr.state);
