@@ -11,22 +11,6 @@
 // no limit, never gives up.
 import { diffArrays } from 'diff';
 
-// Numbers the lines of a and b by their text: equal lines, equal numbers.
-function numbered(a, b) {
-  const numbers = new Map();
-  const number = (lines) => {
-    const out = new Int32Array(lines.length);
-    for (let i = 0; i < lines.length; ++i) {
-      let n = numbers.get(lines[i]);
-      if (n === undefined) numbers.set(lines[i], n = numbers.size);
-      out[i] = n;
-    }
-    return out;
-  };
-  const na = number(a);
-  return [na, number(b), numbers.size];
-}
-
 // Marks in match (a's line -> b's line, -1 for none) a longest common
 // subsequence of a and b: the diff library's shortest edit script (Myers'
 // O(ND) search), with no limit on its length and no time-out.
@@ -128,8 +112,9 @@ export function lineNumbering() {
 // lines are equal; the stretches hold the fewest lines there can be.
 export function lineStretches(a, b) {
   const [start, endA, endB] = commonEnds(a, b);
-  const [na, nb, kinds] = numbered(a.slice(start, endA), b.slice(start, endB));
-  return stretchesOf(wholeMatch(a.length, start, endA, endB, matchNumbers(na, nb, kinds)), a.length, b.length);
+  const numbering = lineNumbering();
+  const [na, nb] = [numbering.number(a.slice(start, endA)), numbering.number(b.slice(start, endB))];
+  return stretchesOf(wholeMatch(a.length, start, endA, endB, matchNumbers(na, nb, numbering.kinds)), a.length, b.length);
 }
 
 // The same for lines already numbered (Int32Arrays, from one numbering
