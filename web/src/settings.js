@@ -3,6 +3,8 @@
 // console and the faults. They are kept in localStorage under a key of
 // their own, apart from the kept source, so that starting afresh leaves
 // them; a value that is not one of the page's own is taken as unset.
+// Pages open in other tabs share them: a page writes only the setting it
+// changed, over what is stored then, and takes up what another page set.
 import { EditorState, Compartment } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 
@@ -46,12 +48,16 @@ export function setting(name) {
 }
 
 // Sets a setting and keeps it; a browser that keeps nothing still shows it.
+// The others are written as stored now, so that a choice made in another
+// tab since this page read them is not undone.
 export function keep(name, value) {
   if (!KINDS[name].valid(value)) return;
   setting(name);
   settings[name] = value;
+  const stored = read();
+  stored[name] = value;
   try {
-    localStorage.setItem(KEY, JSON.stringify(settings));
+    localStorage.setItem(KEY, JSON.stringify(stored));
   } catch { /* not kept: it holds for this page only */ }
 }
 
@@ -66,26 +72,37 @@ export function applyLook() {
   root.style.setProperty('--code-line', Math.round(size * 1.4) + 'px');
 }
 
-// The controls of the Settings box; views: the editors whose TAB width and
-// text size follow them.
+// The controls of the Settings box; views: the editors whose TAB width,
+// wrapping and text size follow them.
 export function wireSettings(views) {
-  const controls = { theme: $('theme'), fontSize: $('font-size'), tabWidth: $('tab-width') };
+  const controls = { theme: $('theme'), fontSize: $('font-size'), tabWidth: $('tab-width'), wrap: $('wrap') };
+  // The page as the settings are now: the controls, the colours and the panes.
+  function show() {
+    for (const [name, control] of Object.entries(controls)) {
+      if (name === 'wrap') control.checked = setting('wrap');
+      else control.value = String(setting(name));
+    }
+    applyLook();
+    for (const view of views) {
+      const effects = [tabWidth.reconfigure(EditorState.tabSize.of(setting('tabWidth')))];
+      if (wrapping.get(view.state) !== undefined) effects.push(wrapping.reconfigure(wrapped()));
+      view.dispatch({ effects });
+      view.requestMeasure();
+    }
+  }
   for (const [name, control] of Object.entries(controls)) {
-    control.value = String(setting(name));
     control.addEventListener('change', () => {
-      keep(name, name === 'theme' ? control.value : Number(control.value));
-      applyLook();
-      if (name === 'tabWidth') {
-        for (const view of views) view.dispatch({ effects: tabWidth.reconfigure(EditorState.tabSize.of(setting('tabWidth'))) });
-      }
-      for (const view of views) view.requestMeasure();
+      if (name === 'wrap') keep(name, control.checked);
+      else keep(name, name === 'theme' ? control.value : Number(control.value));
+      show();
     });
   }
-  const wrap = $('wrap');
-  wrap.checked = setting('wrap');
-  wrap.addEventListener('change', () => {
-    keep('wrap', wrap.checked);
-    for (const view of views) if (wrapping.get(view.state) !== undefined) view.dispatch({ effects: wrapping.reconfigure(wrapped()) });
+  show();
+  // A setting changed in another tab (or all cleared there) is taken up here.
+  window.addEventListener('storage', (event) => {
+    if (event.key !== KEY && event.key !== null) return;
+    settings = read();
+    show();
   });
   // Esc closes the box, the focus back on its summary.
   const box = $('settings');

@@ -3404,14 +3404,47 @@ describe('a project at hand', () => {
     await page.check('#wrap');
     await page.waitForFunction(() => document.querySelector('#source .cm-content').classList.contains('cm-lineWrapping'));
     assert.deepEqual(await wide(), [false, false]);
+    // A page opened now wraps too. The browser may pass the setting on to it a
+    // little after it has read the settings, which it then takes up.
     const again = await openPage({ kept: true });
+    await again.waitForFunction(() => ['source', 'output'].every((id) =>
+      document.querySelector(`#${id} .cm-content`).classList.contains('cm-lineWrapping')));
     assert.equal(await again.isChecked('#wrap'), true);
-    assert.deepEqual(await again.evaluate(() => ['source', 'output'].map((id) =>
-      document.querySelector(`#${id} .cm-content`).classList.contains('cm-lineWrapping'))), [true, true]);
     await again.click('#settings summary');
     await again.uncheck('#wrap');
     await again.close();
     await page.close();
+  });
+
+  test('a setting changed in one tab is taken up by the others, and undoes none of their own', async () => {
+    const first = await openPage();
+    const second = await openPage({ kept: true });
+    const shown = (page) => page.evaluate(() => ({
+      theme: document.getElementById('theme').value, fontSize: document.getElementById('font-size').value,
+      wrap: document.getElementById('wrap').checked,
+      wrapped: document.querySelector('#source .cm-content').classList.contains('cm-lineWrapping'),
+      dark: document.documentElement.dataset.theme === 'dark',
+    }));
+    const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('varnoske-settings')));
+    await first.click('#settings summary');
+    await first.selectOption('#theme', 'dark');
+    await second.waitForFunction(() => document.documentElement.dataset.theme === 'dark');
+    // The second, which read the settings before the theme changed, sets two of its own.
+    await second.click('#settings summary');
+    await second.selectOption('#font-size', '16');
+    await second.check('#wrap');
+    const all = { theme: 'dark', fontSize: '16', wrap: true, wrapped: true, dark: true };
+    await first.waitForFunction(() => document.querySelector('#source .cm-content').classList.contains('cm-lineWrapping'));
+    await first.waitForFunction(() => document.getElementById('font-size').value === '16');
+    assert.deepEqual(await shown(first), all);
+    assert.deepEqual(await shown(second), all);
+    assert.deepEqual((({ theme, fontSize, wrap }) => ({ theme, fontSize, wrap }))(await stored(second)),
+      { theme: 'dark', fontSize: 16, wrap: true });
+    await second.selectOption('#theme', 'system');
+    await second.selectOption('#font-size', '13');
+    await second.uncheck('#wrap');
+    await second.close();
+    await first.close();
   });
 });
 
