@@ -3408,7 +3408,12 @@ describe('a project at hand', () => {
     // little after it has read the settings, which it then takes up.
     const again = await openPage({ kept: true });
     await again.waitForFunction(() => ['source', 'output'].every((id) =>
-      document.querySelector(`#${id} .cm-content`).classList.contains('cm-lineWrapping')));
+      document.querySelector(`#${id} .cm-content`).classList.contains('cm-lineWrapping')), null, { timeout: 10000 })
+      .catch(async (error) => {
+        const stored = (p) => p.evaluate(() => localStorage.getItem('varnoske-settings'));
+        throw new Error(`not wrapped: stored ${await stored(page)} in the first page, ${await stored(again)} in the second`,
+          { cause: error });
+      });
     assert.equal(await again.isChecked('#wrap'), true);
     await again.click('#settings summary');
     await again.uncheck('#wrap');
