@@ -24,7 +24,7 @@ import { wireControls, wholeOutputCopy, download, toClipboard } from './controls
 import { linkOf, isShared, LINK_LIMIT } from './share.js';
 import { showWords, visibleName } from './names.js';
 import * as session from './session.js';
-import { applyLook, wireSettings, tabWidthExtension, tabWidth, setting, wrapping, wrapped } from './settings.js';
+import { applyLook, wireSettings, tabWidthExtension, settingEffects } from './settings.js';
 import { wireKeys } from './keys.js';
 import { wireReports } from './reports.js';
 import { compareExtension, wireCompare, differences, showComparison } from './compare.js';
@@ -376,10 +376,9 @@ function showFile(index) {
 function showCurrent() {
   const file = shown();
   sourceView.setState(project.stateOf(file));
-  // The notation and the TAB width as they are now, whenever the state was made.
+  // The notation, the TAB width and the wrapping as they are now, whenever the state was made.
   sourceView.dispatch({
-    effects: [languages.source.reconfigure(sourceLanguage), tabWidth.reconfigure(EditorState.tabSize.of(setting('tabWidth'))),
-      wrapping.reconfigure(wrapped())],
+    effects: [languages.source.reconfigure(sourceLanguage), ...settingEffects(sourceView.state)],
   });
   $('echo').checked = file.echo;
   showComparison(file.comparison);

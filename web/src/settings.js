@@ -22,13 +22,22 @@ const KINDS = {
 };
 
 // The TAB width of every pane (the source, the output, the console).
-export const tabWidth = new Compartment();
-export const tabWidthExtension = () => tabWidth.of(EditorState.tabSize.of(setting('tabWidth')));
+const tabWidth = new Compartment();
+const tabSize = () => EditorState.tabSize.of(setting('tabWidth'));
+export const tabWidthExtension = () => tabWidth.of(tabSize());
 
 // Long lines wrapped in both panes, or scrolled sideways.
-export const wrapping = new Compartment();
-export const wrapped = () => (setting('wrap') ? EditorView.lineWrapping : []);
+const wrapping = new Compartment();
+const wrapped = () => (setting('wrap') ? EditorView.lineWrapping : []);
 export const wrapExtension = () => wrapping.of(wrapped());
+
+// What brings a pane's state to the settings as they are now: its TAB width,
+// and its wrapping where it wraps at all (the console never does).
+export function settingEffects(state) {
+  const effects = [tabWidth.reconfigure(tabSize())];
+  if (wrapping.get(state) !== undefined) effects.push(wrapping.reconfigure(wrapped()));
+  return effects;
+}
 
 let settings = null;
 
@@ -84,9 +93,7 @@ export function wireSettings(views) {
     }
     applyLook();
     for (const view of views) {
-      const effects = [tabWidth.reconfigure(EditorState.tabSize.of(setting('tabWidth')))];
-      if (wrapping.get(view.state) !== undefined) effects.push(wrapping.reconfigure(wrapped()));
-      view.dispatch({ effects });
+      view.dispatch({ effects: settingEffects(view.state) });
       view.requestMeasure();
     }
   }
