@@ -876,7 +876,7 @@ describe('the colours and the translator', () => {
   });
 });
 
-describe('keyboard and small screens', () => {
+describe('keyboard and labels', () => {
   test('Tab types a TAB in the source; after Esc it moves on', async () => {
     const page = await openPage();
     await typeSource(page, '');
@@ -900,17 +900,6 @@ describe('keyboard and small screens', () => {
       controls.filter((c) => !(c.labels && c.labels.length) && !c.getAttribute('aria-label') &&
         !c.getAttribute('aria-labelledby') && !c.textContent.trim()).map((c) => c.id || c.outerHTML));
     assert.deepEqual(unlabelled, []);
-    await page.close();
-  });
-
-  test("at a phone's width the panes stand one under the other", async () => {
-    const page = await openPage();
-    await page.setViewportSize({ width: 390, height: 844 });
-    const box = async (selector) => page.locator(selector).boundingBox();
-    const [source, output, consolePane] = [await box('#source'), await box('#output'), await box('#console')];
-    assert.ok(output.y >= source.y + source.height, 'output below the source');
-    assert.ok(consolePane.y >= output.y + output.height, 'console below the output');
-    assert.ok(source.x + source.width <= 390 && output.x + output.width <= 390, 'within the width');
     await page.close();
   });
 });
@@ -2522,18 +2511,27 @@ describe('compare: exact counts at any size', () => {
   });
 });
 
-describe('room to read', () => {
+describe('room on every screen', () => {
   const boxOf = (page, selector) => page.locator(selector).boundingBox();
+  const compareWith = async (page, name) => {
+    await page.setInputFiles('#reference', { name, mimeType: 'text/plain', buffer: exampleBytes('blink.expected') });
+    await page.waitForFunction(() => window.varnoske.differences() !== null);
+  };
+  // The source pane's share of a 1280x800 window, and nothing below the window.
+  async function assertRoom(page, state) {
+    const source = await boxOf(page, '#source-pane');
+    assert.ok(source.height >= 0.6 * 800, `${state}: the source pane is ${source.height} px high`);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollHeight), 800, `${state}: nothing below the window`);
+  }
 
   test('at 1280x800 the panes fill the window: the source at least 60% of it, the counts of console and faults in view', async () => {
     const page = await openPage();
     await page.setViewportSize({ width: 1280, height: 800 });
     await typeSource(page, withFault);
+    await assertRoom(page, 'a fault shown');
     const source = await boxOf(page, '#source-pane');
-    assert.ok(source.height >= 0.6 * 800, `the source pane is ${source.height} px high`);
     const output = await boxOf(page, '#output-pane');
     assert.equal(output.height, source.height);
-    assert.equal(await page.evaluate(() => document.documentElement.scrollHeight), 800, 'nothing below the window');
     const status = await boxOf(page, '#status');
     assert.ok(status.y + status.height <= 800);
     for (const [selector, words] of [['#console-title', /^Console \(\d+ lines\)$/], ['#faults-title', /^Faults \(1\)$/]]) {
@@ -2579,16 +2577,6 @@ describe('room to read', () => {
     await page.close();
   });
 
-  test("at a phone's width the header and the controls take under a fifth of the first screen", async () => {
-    const page = await openPage();
-    await page.setViewportSize({ width: 390, height: 844 });
-    const bottom = await page.evaluate(() => document.getElementById('controls').getBoundingClientRect().bottom + window.scrollY);
-    assert.ok(bottom < 844 / 5, `header and controls end at ${bottom} px`);
-    const source = await page.evaluate(() => document.getElementById('source').getBoundingClientRect().top + window.scrollY);
-    assert.ok(source < 844 / 2, 'the source starts on the first screen');
-    await page.close();
-  });
-
   test('a file list before the source stands beside it on a wide screen and above it on a phone', async () => {
     const page = await openPage();
     await page.setViewportSize({ width: 1280, height: 800 });
@@ -2603,20 +2591,6 @@ describe('room to read', () => {
     assert.ok(narrowFiles.x + narrowFiles.width <= 390);
     await page.close();
   });
-});
-
-describe('room on every screen', () => {
-  const boxOf = (page, selector) => page.locator(selector).boundingBox();
-  const compareWith = async (page, name) => {
-    await page.setInputFiles('#reference', { name, mimeType: 'text/plain', buffer: exampleBytes('blink.expected') });
-    await page.waitForFunction(() => window.varnoske.differences() !== null);
-  };
-  // The source pane's share of a 1280x800 window, and nothing below the window.
-  async function assertRoom(page, state) {
-    const source = await boxOf(page, '#source-pane');
-    assert.ok(source.height >= 0.6 * 800, `${state}: the source pane is ${source.height} px high`);
-    assert.equal(await page.evaluate(() => document.documentElement.scrollHeight), 800, `${state}: nothing below the window`);
-  }
 
   test('at 1280x800 the source pane is at least 60% of the window: a project restored, a note under the status, comparing', async () => {
     const files = ['first.inp', 'second.inp', 'a-file-with-a-rather-longer-name.inp'].map((name) => ({
@@ -2663,15 +2637,20 @@ describe('room on every screen', () => {
     await page.close();
   });
 
-  test("at a phone's size the header and the controls take under a fifth of the first screen", async () => {
+  test("at a phone's size the header and the controls take under a fifth of the first screen; the panes stand one under the other", async () => {
     const page = await openPage();
-    for (const [width, height] of [[320, 640], [360, 740], [390, 844]]) {
+    // Each size, and the share of its height above the source's start.
+    for (const [width, height, above] of [[320, 640, 3 / 4], [360, 740, 3 / 4], [390, 844, 1 / 2]]) {
       await page.setViewportSize({ width, height });
       const bottom = await page.evaluate(() => document.getElementById('controls').getBoundingClientRect().bottom + window.scrollY);
       assert.ok(bottom < height / 5, `${width}x${height}: the header and the controls end at ${bottom} px`);
       const source = await page.evaluate(() => document.getElementById('source').getBoundingClientRect().top + window.scrollY);
-      assert.ok(source < height * 0.75, `${width}x${height}: the source starts at ${source} px`);
+      assert.ok(source < height * above, `${width}x${height}: the source starts at ${source} px`);
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, `${width}x${height}: nothing beyond the width`);
+      const [sourcePane, output, consolePane] = [await boxOf(page, '#source'), await boxOf(page, '#output'), await boxOf(page, '#console')];
+      assert.ok(output.y >= sourcePane.y + sourcePane.height, `${width}x${height}: the output below the source`);
+      assert.ok(consolePane.y >= output.y + output.height, `${width}x${height}: the console below the output`);
+      assert.ok(sourcePane.x + sourcePane.width <= width && output.x + output.width <= width, `${width}x${height}: within the width`);
     }
     await page.close();
   });
