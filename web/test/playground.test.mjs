@@ -1166,16 +1166,9 @@ describe('readable everywhere', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
-});
 
-// Lines wider than the panes: a pane that scrolls sideways must be reachable
-// by keys, and checkers must see that it is.
-describe('readable everywhere: lines wider than the panes', () => {
-  const axeSource = fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
-  const violations = async (page) => page.evaluate(async () => {
-    const result = await window.axe.run(document);
-    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ') + ' ' + n.failureSummary).join('; ')}`);
-  });
+  // Lines wider than the panes: a pane that scrolls sideways must be reachable
+  // by keys, and checkers must see that it is.
   const long = `\tLD\tA,#1\t; ${'a long comment '.repeat(20)}`.slice(0, 300);
   const sources = [
     ['blink.inp', latin1(exampleBytes('blink.inp'))],
@@ -1354,11 +1347,8 @@ describe('nothing lost', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
-});
 
-// Storage that refuses a write, and two pages writing the same project.
-describe('nothing lost, whatever the storage does', () => {
-  const keptWhere = (page) => page.evaluate(() => window.varnoske.kept());
+  // Storage that refuses a write, and two pages writing the same project.
   const entryNames = (page) => page.$$eval('#files li', (items) => items.map((item) => item.querySelector('.file-name').textContent));
   const keptNote = (page) => text(page, '#kept');
   // Each store throws the error named in window.refuse (null: none) at a write of the kept project.
