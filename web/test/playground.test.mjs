@@ -991,6 +991,7 @@ describe('heard as well as seen', () => {
     await page.close();
   });
 });
+
 describe('readable everywhere', () => {
   const axeSource = fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
   const violations = async (page) => page.evaluate(async () => {
@@ -1575,186 +1576,7 @@ describe('smaller mends', () => {
     await page.close();
   });
 });
-describe('a large source', () => {
-  // A generated source of the given number of lines, a fault every 97th.
-  function generated(lines) {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-gen-'));
-    const file = path.join(dir, 'gen.inp');
-    const report = execFileSync(generator, ['--faults-every', '97', String(lines), file]).toString();
-    const bytes = fs.readFileSync(file);
-    fs.rmSync(dir, { recursive: true, force: true });
-    return { bytes, faults: Number(/faults (\d+)/.exec(report)[1]) };
-  }
-  const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
 
-  // Opens bytes as a file; the time from the file's choice until the page has
-  // translated it and the browser has painted the result, taken in the page.
-  async function timedOpen(page, bytes, name) {
-    await page.evaluate(() => {
-      window.openedIn = 0;
-      const output = document.getElementById('output');
-      document.getElementById('open').addEventListener('change', () => {
-        const start = performance.now();
-        const watch = new MutationObserver(() => {
-          watch.disconnect();
-          requestAnimationFrame(() => setTimeout(() => { window.openedIn = performance.now() - start; }, 0));
-        });
-        watch.observe(output, { attributes: true, attributeFilter: ['data-run'] });
-      }, { capture: true, once: true });
-    });
-    await openBytes(page, bytes, name);
-    await page.waitForFunction(() => window.openedIn > 0);
-    return page.evaluate(() => window.openedIn);
-  }
-
-  // Every translation's own figure and the time from its start until the
-  // browser has painted its result, collected in window.runs.
-  const watchRuns = (page) => page.evaluate(() => {
-    window.runs = [];
-    const output = document.getElementById('output');
-    new MutationObserver(() => {
-      const started = Number(output.dataset.started);
-      const ms = Number(output.dataset.ms);
-      const pairing = Number(output.dataset.msLines);
-      requestAnimationFrame(() => setTimeout(() => window.runs.push({ ms, pairing, painted: performance.now() - started }), 0));
-    }).observe(output, { attributes: true, attributeFilter: ['data-run'] });
-  });
-
-  // Real key presses in the middle of whatever has the focus: the time from
-  // each key until the next frame is painted (the page's pause before it
-  // translates is waited out between keys, so that a figure holds the key
-  // alone).
-  async function keyToFrame(page, presses, waitForRun) {
-    await timeKeys(page);
-    for (let i = 0; i < presses; ++i) {
-      if (waitForRun) await afterRun(page, () => page.keyboard.press('x'));
-      else await page.keyboard.press('x');
-      await page.waitForFunction((n) => window.keyFrames.length > n, i);
-    }
-    return keyTimes(page);
-  }
-
-  // A bare text area in the same page, holding the same text, the caret in
-  // its middle: the floor an editor is measured against.
-  async function textAreaKeyToFrame(page, presses) {
-    await page.evaluate(putBareTextArea);
-    const frames = await keyToFrame(page, presses, false);
-    await page.evaluate(() => document.getElementById('bare').remove());
-    return frames;
-  }
-
-  // Goes to the middle line of the source with Ctrl+Alt+G.
-  async function goToMiddle(page, lines) {
-    await focusPane(page, 'source');
-    await page.keyboard.press('Control+Alt+g');
-    await page.waitForSelector('#source .cm-goto-line input');
-    await page.fill('#source .cm-goto-line input', String(lines >> 1));
-    await page.keyboard.press('Enter');
-    await page.waitForFunction((n) => (window.varnoske.caret() || [0])[0] === n, lines >> 1);
-  }
-
-  test('10,000 generated lines: the program\'s output and faults, and the time a change takes', async (t) => {
-    if (!fs.existsSync(generator)) {
-      t.skip(`${generator} is missing`);
-      return;
-    }
-    const { bytes, faults } = generated(10000);
-    const page = await openPage();
-    await openBytes(page, bytes, 'gen.inp');
-    const native = runNative(bytes, 'gen.inp');
-    assert.equal(await outputOf(page), latin1(native.output));
-    assert.equal(await consoleOf(page), native.console);
-    assert.equal(await faultCount(page), faults);
-
-    // A line typed at the end of the source, nine times: the page's own
-    // figure (take the text, translate, show the panes, the map, tints,
-    // marks and diagnostics) and the time until that is painted.
-    await watchRuns(page);
-    await focusPane(page, 'source');
-    await page.keyboard.press('Control+End');
-    for (let i = 0; i < 9; ++i) await afterRun(page, () => page.keyboard.type('\n; change ' + i));
-    await page.waitForFunction(() => window.runs.length >= 9);
-    const runs = await page.evaluate(() => window.runs);
-
-    // The pointer going down each pane a line at a time: the page's work
-    // for a move, and the time until the next frame is painted.
-    const moves = await page.evaluate(async () => {
-      const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-      const handling = [];
-      const framed = [];
-      for (const pane of ['source', 'output']) {
-        const editor = document.querySelector(`#${pane} .cm-editor`);
-        const numbers = Array.from(editor.querySelectorAll('.cm-lineNumbers .cm-gutterElement:not([style*="hidden"])')).filter((n) => Number(n.textContent) > 0);
-        const left = editor.querySelector('.cm-content').getBoundingClientRect().left + 60;
-        for (const number of numbers.slice(0, 20)) {
-          const box = number.getBoundingClientRect();
-          const start = performance.now();
-          editor.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: left, clientY: box.top + box.height / 2 }));
-          handling.push(performance.now() - start);
-          await nextFrame();
-          framed.push(performance.now() - start);
-        }
-      }
-      return { handling, framed, lit: document.getElementById('output').dataset.highlight };
-    });
-    const pick = (key) => median(runs.map((run) => run[key]));
-    console.log(`timing: 10,000-line source (${bytes.length} bytes, ${faults} faults): translating after a change ` +
-      `${pick('ms').toFixed(1)} ms (line map, tints, marks and diagnostics ${pick('pairing').toFixed(1)} ms of it), ` +
-      `until painted ${pick('painted').toFixed(1)} ms (medians of 9); pointer moved a line: ` +
-      `${median(moves.handling).toFixed(2)} ms handling, ${median(moves.framed).toFixed(1)} ms until the next frame ` +
-      `(medians of ${moves.handling.length})`);
-    assert.equal((await sourceOf(page)).split('\n').length, 10000 + 1 + 9);
-    assert.match(await outputOf(page), /; change 8\r\n$/);
-    assert.notEqual(moves.lit, '', 'the pointer lit output lines');
-    await page.close();
-  });
-
-  test('1,000 to 100,000 lines: a key press costs the same at any size; a 100,000-line file opens at once', async (t) => {
-    if (!fs.existsSync(generator)) {
-      t.skip(`${generator} is missing`);
-      return;
-    }
-    const rows = [];
-    for (const lines of [1000, 10000, 100000]) {
-      const { bytes, faults } = generated(lines);
-      const page = await openPage();
-      const opened = await timedOpen(page, bytes, 'gen.inp');
-      assert.equal(await faultCount(page), faults);
-      await goToMiddle(page, lines);
-      const editor = await keyToFrame(page, 5, true);
-      const area = await textAreaKeyToFrame(page, 5);
-      rows.push({ lines, bytes: bytes.length, opened, editor: median(editor), area: median(area) });
-      // Still responsive: the typed keys are in the source, the output follows.
-      assert.equal((await sourceOf(page)).split('\n')[(lines >> 1) - 1].slice(0, 5), 'xxxxx');
-      assert.deepEqual(page.errors, []);
-      await page.close();
-    }
-    for (const row of rows) {
-      console.log(`timing: ${row.lines} lines (${row.bytes} bytes): opened, translated and painted in ` +
-        `${row.opened.toFixed(0)} ms; key press to painted frame ${row.editor.toFixed(1)} ms in the editor, ` +
-        `${row.area.toFixed(1)} ms in a bare text area (${(row.editor / row.area).toFixed(2)} of it; medians of 5)`);
-    }
-    const size = fs.statSync(pagePath).size;
-    console.log(`size: the page file ${size} bytes (${(size / 1024).toFixed(0)} KB)`);
-  });
-
-  test('a source larger than the memory the translator starts with', async () => {
-    // 50,000 comment lines of 250 characters: 12.6 MB in, as much out.
-    const line = ';' + 'x'.repeat(247) + '\r\n';
-    const bytes = Buffer.from(line.repeat(50000) + '\tLD\tA B\r\n', 'latin1');
-    const page = await openPage();
-    await openBytes(page, bytes, 'big.inp');
-    const native = runNative(bytes, 'big.inp');
-    const saved = await savedFile(page);
-    assert.deepEqual(saved.bytes, native.output);
-    assert.equal(await consoleOf(page), native.console);
-    const rows = await faultRows(page);
-    assert.equal(rows.length, 1);
-    assert.match(rows[0], /^Line 50001: error 42 /);
-    assert.deepEqual(page.errors, []);
-    await page.close();
-  });
-});
 describe('any file, bounded', () => {
   const elements = (page) => page.evaluate(() => document.querySelectorAll('*').length);
 
@@ -2118,8 +1940,157 @@ describe('any number of faults', () => {
   });
 });
 
-describe('a large source: the goals', () => {
+describe('a large source', () => {
+  // A generated source of the given number of lines, a fault every 97th.
+  function generated(lines) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-gen-'));
+    const file = path.join(dir, 'gen.inp');
+    const report = execFileSync(generator, ['--faults-every', '97', String(lines), file]).toString();
+    const bytes = fs.readFileSync(file);
+    fs.rmSync(dir, { recursive: true, force: true });
+    return { bytes, faults: Number(/faults (\d+)/.exec(report)[1]) };
+  }
   const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
+
+  // Every translation's own figure and the time from its start until the
+  // browser has painted its result, collected in window.runs.
+  const watchRuns = (page) => page.evaluate(() => {
+    window.runs = [];
+    const output = document.getElementById('output');
+    new MutationObserver(() => {
+      const started = Number(output.dataset.started);
+      const ms = Number(output.dataset.ms);
+      const pairing = Number(output.dataset.msLines);
+      requestAnimationFrame(() => setTimeout(() => window.runs.push({ ms, pairing, painted: performance.now() - started }), 0));
+    }).observe(output, { attributes: true, attributeFilter: ['data-run'] });
+  });
+
+  // Real key presses in the middle of whatever has the focus: the time from
+  // each key until the next frame is painted (the page's pause before it
+  // translates is waited out between keys, so that a figure holds the key
+  // alone).
+  async function keyToFrame(page, presses, waitForRun) {
+    await timeKeys(page);
+    for (let i = 0; i < presses; ++i) {
+      if (waitForRun) await afterRun(page, () => page.keyboard.press('x'));
+      else await page.keyboard.press('x');
+      await page.waitForFunction((n) => window.keyFrames.length > n, i);
+    }
+    return keyTimes(page);
+  }
+
+  // A bare text area in the same page, holding the same text, the caret in
+  // its middle: the floor an editor is measured against.
+  async function textAreaKeyToFrame(page, presses) {
+    await page.evaluate(putBareTextArea);
+    const frames = await keyToFrame(page, presses, false);
+    await page.evaluate(() => document.getElementById('bare').remove());
+    return frames;
+  }
+
+  test('10,000 generated lines: the program\'s output and faults, and the time a change takes', async (t) => {
+    if (!fs.existsSync(generator)) {
+      t.skip(`${generator} is missing`);
+      return;
+    }
+    const { bytes, faults } = generated(10000);
+    const page = await openPage();
+    await openBytes(page, bytes, 'gen.inp');
+    const native = runNative(bytes, 'gen.inp');
+    assert.equal(await outputOf(page), latin1(native.output));
+    assert.equal(await consoleOf(page), native.console);
+    assert.equal(await faultCount(page), faults);
+
+    // A line typed at the end of the source, nine times: the page's own
+    // figure (take the text, translate, show the panes, the map, tints,
+    // marks and diagnostics) and the time until that is painted.
+    await watchRuns(page);
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    for (let i = 0; i < 9; ++i) await afterRun(page, () => page.keyboard.type('\n; change ' + i));
+    await page.waitForFunction(() => window.runs.length >= 9);
+    const runs = await page.evaluate(() => window.runs);
+
+    // The pointer going down each pane a line at a time: the page's work
+    // for a move, and the time until the next frame is painted.
+    const moves = await page.evaluate(async () => {
+      const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      const handling = [];
+      const framed = [];
+      for (const pane of ['source', 'output']) {
+        const editor = document.querySelector(`#${pane} .cm-editor`);
+        const numbers = Array.from(editor.querySelectorAll('.cm-lineNumbers .cm-gutterElement:not([style*="hidden"])')).filter((n) => Number(n.textContent) > 0);
+        const left = editor.querySelector('.cm-content').getBoundingClientRect().left + 60;
+        for (const number of numbers.slice(0, 20)) {
+          const box = number.getBoundingClientRect();
+          const start = performance.now();
+          editor.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: left, clientY: box.top + box.height / 2 }));
+          handling.push(performance.now() - start);
+          await nextFrame();
+          framed.push(performance.now() - start);
+        }
+      }
+      return { handling, framed, lit: document.getElementById('output').dataset.highlight };
+    });
+    const pick = (key) => median(runs.map((run) => run[key]));
+    console.log(`timing: 10,000-line source (${bytes.length} bytes, ${faults} faults): translating after a change ` +
+      `${pick('ms').toFixed(1)} ms (line map, tints, marks and diagnostics ${pick('pairing').toFixed(1)} ms of it), ` +
+      `until painted ${pick('painted').toFixed(1)} ms (medians of 9); pointer moved a line: ` +
+      `${median(moves.handling).toFixed(2)} ms handling, ${median(moves.framed).toFixed(1)} ms until the next frame ` +
+      `(medians of ${moves.handling.length})`);
+    assert.equal((await sourceOf(page)).split('\n').length, 10000 + 1 + 9);
+    assert.match(await outputOf(page), /; change 8\r\n$/);
+    assert.notEqual(moves.lit, '', 'the pointer lit output lines');
+    await page.close();
+  });
+
+  test('1,000 to 100,000 lines: a key press costs the same at any size; a 100,000-line file opens at once', async (t) => {
+    if (!fs.existsSync(generator)) {
+      t.skip(`${generator} is missing`);
+      return;
+    }
+    const rows = [];
+    for (const lines of [1000, 10000, 100000]) {
+      const { bytes, faults } = generated(lines);
+      const page = await openPage();
+      const opened = await openTimed(page, bytes, 'gen.inp');
+      assert.equal(await faultCount(page), faults);
+      await middleOfSource(page);
+      const editor = await keyToFrame(page, 5, true);
+      const area = await textAreaKeyToFrame(page, 5);
+      rows.push({ lines, bytes: bytes.length, opened, editor: median(editor), area: median(area) });
+      // Still responsive: the typed keys are in the source, the output follows.
+      assert.equal((await sourceOf(page)).split('\n')[(lines >> 1) - 1].slice(0, 5), 'xxxxx');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+    for (const row of rows) {
+      console.log(`timing: ${row.lines} lines (${row.bytes} bytes): opened, translated and painted in ` +
+        `${row.opened.toFixed(0)} ms; key press to painted frame ${row.editor.toFixed(1)} ms in the editor, ` +
+        `${row.area.toFixed(1)} ms in a bare text area (${(row.editor / row.area).toFixed(2)} of it; medians of 5)`);
+    }
+    const size = fs.statSync(pagePath).size;
+    console.log(`size: the page file ${size} bytes (${(size / 1024).toFixed(0)} KB)`);
+  });
+
+  test('a source larger than the memory the translator starts with', async () => {
+    // 50,000 comment lines of 250 characters: 12.6 MB in, as much out.
+    const line = ';' + 'x'.repeat(247) + '\r\n';
+    const bytes = Buffer.from(line.repeat(50000) + '\tLD\tA B\r\n', 'latin1');
+    const page = await openPage();
+    await openBytes(page, bytes, 'big.inp');
+    const native = runNative(bytes, 'big.inp');
+    const saved = await savedFile(page);
+    assert.deepEqual(saved.bytes, native.output);
+    assert.equal(await consoleOf(page), native.console);
+    const rows = await faultRows(page);
+    assert.equal(rows.length, 1);
+    assert.match(rows[0], /^Line 50001: error 42 /);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // The goals' figures, logged for the record: what they take and the elements drawn.
   const elements = (page) => page.evaluate(() => document.getElementsByTagName('*').length);
 
   // Opens bytes as a file: the time from the file's choice until its output is shown and painted.
