@@ -3350,7 +3350,7 @@ describe('a link to share', () => {
       ['held: flags', withHeld(changedAt(0, 1))],
       ['held: name length', withHeld(changedAt(1, name.length - 1))],
       ['held: name', withHeld(changedAt(2, 'T'.charCodeAt(0)))],
-      ['held: a byte of the source', withHeld(changedAt(held.length - 3, 'P'.charCodeAt(0)))],
+      ['held: a byte of the source', withHeld(changedAt(held.length - 3, 'Q'.charCodeAt(0)))],
       ['held: a byte more', fragmentOf(checkedLink(Buffer.concat([held, Buffer.from(' ')]), { length: held.length, check: zlib.crc32(held) }))],
       ['held: a byte less, its length told as it now is', fragmentOf(checkedLink(held.subarray(0, -1), { check: zlib.crc32(held) }))],
       ['held: the bytes of a longer source deflated in its place', fragmentOf(checkedLink(held, { deflated: zlib.deflateRawSync(Buffer.concat([held, held])) }))],
