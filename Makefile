@@ -14,12 +14,12 @@ BUILD ?= build
 # Every build folder is configured through one script, which chooses the generator.
 CONFIGURE := bash tools/configure.sh
 INSTALL_MISSING := bash tools/install-missing.sh
-CHECKS := layers-check format-check lint test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke web-test test-windows
+CHECKS := layers-check format-check lint test-gcc test-clang test-sanitize fuzz-smoke valgrind docs-check package-check bench-smoke web-unit web-test test-windows
 # Debian's emscripten finds its JavaScript parts through NODE_PATH.
 EMSCRIPTEN_NODE_PATH ?= /usr/share/nodejs
 
 .PHONY: demo build tools test layers-check test-gcc test-clang test-sanitize fuzz-smoke valgrind bench-smoke docs-check package-check \
-	web web-native web-test web-test-chromium web-test-firefox web-test-webkit web-screenshot clean
+	web web-native web-unit web-test web-test-chromium web-test-firefox web-test-webkit web-screenshot clean
 .PHONY: windows test-windows coverage mutants mutants-selftest format-check lint
 
 # Only the program, optimised: no tests, no tools installed.
@@ -156,20 +156,36 @@ web-native:
 	cmake --build build-web-native --target varnoske varnoske_gen_source -j2
 	cd web/test && npm ci --no-audit --no-fund
 
-# The page tests in three engines, one after another: the whole suite in
-# Chromium, then engines.test.mjs in Firefox ESR (puppeteer-core) and in
-# WebKitGTK (selenium-webdriver; MiniBrowser on an Xvfb display of its own,
-# ended with it). web-test-ENGINE runs one engine alone. A stuck engine is
-# stopped after ENGINE_TIMEOUT seconds (its processes ended with it).
+# The page's pure modules under plain node (web/test/*.unit.test.mjs, which
+# import them from web/src): no build and no browser, seconds. They need the
+# page's npm packages (fflate). web/package.json names no module type, so
+# node would warn of each module that it reads it as one: that warning is
+# left out.
+WEB_UNIT_TESTS = $(notdir $(wildcard web/test/*.unit.test.mjs))
+web-unit:
+	$(INSTALL_MISSING) lint
+	$(WEB_PACKAGES)
+	cd web/test && node --disable-warning=MODULE_TYPELESS_PACKAGE_JSON --test $(WEB_UNIT_TESTS)
+
+# The page tests in three engines, one after another: every browser test
+# file of web/test in Chromium (each *.test.mjs but engines.test.mjs and the
+# unit files: a file a feature, each in a process with a browser of its
+# own, one file at a time), then engines.test.mjs in Firefox ESR
+# (puppeteer-core) and in WebKitGTK (selenium-webdriver; MiniBrowser on an
+# Xvfb display of its own, ended with it). web-test-ENGINE runs one engine
+# alone. A stuck engine is stopped after ENGINE_TIMEOUT seconds (its
+# processes ended with it).
+WEB_BROWSER_TESTS = $(filter-out engines.test.mjs $(WEB_UNIT_TESTS),$(notdir $(wildcard web/test/*.test.mjs)))
+chromium_test = cd web/test && node --test --test-concurrency=1 $(1)
 ENGINE_TIMEOUT ?= 900
 engine_test = cd web/test && VARNOSKE_ENGINE=$(1) timeout --kill-after=30 $(ENGINE_TIMEOUT) node engines.test.mjs
 web-test: web web-native
-	cd web/test && node --test playground.test.mjs
+	$(call chromium_test,$(WEB_BROWSER_TESTS))
 	$(call engine_test,firefox)
 	$(call engine_test,webkit)
 
 web-test-chromium: web web-native
-	cd web/test && node --test playground.test.mjs
+	$(call chromium_test,$(WEB_BROWSER_TESTS))
 
 web-test-firefox: web web-native
 	$(call engine_test,firefox)
@@ -177,9 +193,11 @@ web-test-firefox: web web-native
 web-test-webkit: web web-native
 	$(call engine_test,webkit)
 
-# Takes the README's picture of the page anew: docs/playground.png.
+# Takes the README's picture of the page anew: docs/playground.png, from the
+# test named "screenshot ...", in whichever browser test file holds it.
 web-screenshot: web web-native
-	cd web/test && VARNOSKE_SCREENSHOT=docs/playground.png node --test --test-name-pattern=screenshot playground.test.mjs
+	cd web/test && file=$$(grep -l "test('screenshot" $(WEB_BROWSER_TESTS)) && \
+	  VARNOSKE_SCREENSHOT=docs/playground.png node --test --test-name-pattern=screenshot $$file
 
 clean:
 	rm -rf build build-*

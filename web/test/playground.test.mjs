@@ -1,159 +1,14 @@
 // The playground page in a real browser: Debian's Chromium, headless, driven
-// by playwright-core, with the page opened from disk. Everything it shows or
-// saves is compared byte for byte with what the native program, built from
-// the same sources, gives for the same source run as
-// `varnoske NAME.EXT NAME.OUT` in a temporary folder. The panes are editors
-// that draw only the lines in view: their text is read through the page's
-// hooks (window.varnoske), and what they show through the lines drawn.
-//
-// Settings, from the environment (paths from the top of the repository):
-//   VARNOSKE_PAGE        the page                   build-web/varnoske.html
-//   VARNOSKE_NATIVE      the native program         build-web-native/varnoske
-//   VARNOSKE_GEN_SOURCE  the bench's generator      build-web-native/bench/varnoske_gen_source
-//   VARNOSKE_SCREENSHOT  where the screenshot goes  build-web/playground.png
-//   CHROMIUM             the browser                /usr/bin/chromium
-import { after, before, describe, test } from 'node:test';
-import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import crypto from 'node:crypto';
-import fs from 'node:fs';
-import { createRequire } from 'node:module';
-import os from 'node:os';
-import path from 'node:path';
-import vm from 'node:vm';
-import zlib from 'node:zlib';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
-import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative, putBareTextArea, unzip } from './native.mjs';
-
-const screenshotPath = fromRoot('VARNOSKE_SCREENSHOT', 'build-web/playground.png');
-const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
-
-// The kinds of token the panes colour, each with its colour --tk-KIND.
-const TOKEN_KINDS = ['label', 'mnemonic', 'directive', 'operand', 'number', 'literal', 'operator', 'counter',
-  'comment', 'marker'];
-
-// The program's own words for each faulty line: "NAME:LINE: error: MEANING
-// (error CODE)" on standard error.
-function nativeFaults(diagnostics) {
-  return Array.from(diagnostics.matchAll(/^[^\n]*?:(\d+): error: (.*) \(error (\d+)\)\r?$/gm),
-    ([, line, meaning, code]) => ({ line: Number(line), code: Number(code), meaning }));
-}
-
-let context;
-let profileDir;
-const otherRequests = []; // anything the page asked for that is not the page itself
-
-before(async () => {
-  assert.ok(fs.existsSync(pagePath), `${pagePath} is missing: run make web`);
-  assert.ok(fs.existsSync(nativeProgram), `${nativeProgram} is missing`);
-  profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-chromium-'));
-  context = await chromium.launchPersistentContext(profileDir, {
-    executablePath: chromiumPath,
-    headless: true,
-    acceptDownloads: true,
-    viewport: { width: 1280, height: 900 },
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  await context.route('**/*', (route) => {
-    const url = route.request().url();
-    if (url === pathToFileURL(pagePath).href || url.startsWith('data:') || url.startsWith('blob:')) {
-      return route.continue();
-    }
-    otherRequests.push(url);
-    return route.abort();
-  });
-});
-
-after(async () => {
-  await context?.close();
-  if (profileDir) fs.rmSync(profileDir, { recursive: true, force: true });
-});
-
-// A page opened afresh: the source kept by an earlier page is cleared first
-// (the tests share one browser profile), so that it starts with blink.inp;
-// kept: with what an earlier page kept.
-async function openPage({ kept = false, beforeScripts = null } = {}) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.errors = errors;
-  if (!kept) {
-    await page.addInitScript(() => {
-      localStorage.clear();
-      indexedDB.deleteDatabase('varnoske');
-    });
-  }
-  if (beforeScripts) await page.addInitScript(beforeScripts);
-  await page.goto(pathToFileURL(pagePath).href);
-  await page.waitForSelector('#output[data-run]');
-  return page;
-}
-
-const runCount = (page) => page.$eval('#output', (output) => Number(output.dataset.run || 0));
-
-// Does what `act` does and waits until the page has translated again.
-async function afterRun(page, act) {
-  const before = await runCount(page);
-  await act();
-  await page.waitForFunction((n) => Number(document.getElementById('output').dataset.run) > n, before);
-}
-
-const text = (page, selector) => page.$eval(selector, (element) => element.textContent);
-// The output as the file holds it, and the source as the editor holds it.
-const outputOf = (page) => page.evaluate(() => window.varnoske.output());
-const sourceOf = (page) => page.evaluate(() => window.varnoske.source());
-// The console's text: its pane is an editor, which draws only the lines in view.
-const consoleOf = (page) => page.evaluate(() => window.varnoske.console());
-// The editable part of a pane, where its keys go.
-const content = (pane) => `#${pane} .cm-content`;
-const focusPane = (page, pane) => page.focus(content(pane));
-const focusedPane = (page) => page.evaluate(() => ['source', 'output'].find((id) =>
-  document.getElementById(id).contains(document.activeElement)) || document.activeElement.id);
-const caret = (page) => page.evaluate(() => window.varnoske.caret());
-
-// Loads an example through the list; a page starts with blink.inp chosen.
-async function chooseExample(page, name) {
-  if ((await page.$eval('#example', (select) => select.value)) === name) await page.selectOption('#example', '');
-  await afterRun(page, () => page.selectOption('#example', name));
-}
-
-async function openBytes(page, bytes, name) {
-  await afterRun(page, () => page.setInputFiles('#open', { name, mimeType: 'text/plain', buffer: Buffer.from(bytes) }));
-}
-
-// Puts text in the source as a paste would.
-async function typeSource(page, sourceText) {
-  await afterRun(page, () => page.evaluate((t) => window.varnoske.setSource(t), sourceText));
-}
-
-async function savedFile(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
-  const file = await download.path();
-  return { name: download.suggestedFilename(), bytes: fs.readFileSync(file) };
-}
-
-async function faultRows(page) {
-  return page.$$eval('#faults li', (items) => items.map((item) => item.textContent));
-}
-// The number of rows of the fault list, drawn a page at a time.
-const faultCount = (page) => page.$eval('#faults', (list) => Number(list.dataset.count));
-
-const selectedSource = (page) => page.evaluate(() => ({
-  focused: document.getElementById('source').contains(document.activeElement),
-  text: window.varnoske.selection(),
-}));
-
-// The number of the last line a pane numbers, read from its gutter once the
-// caret has gone to the end with Ctrl+End.
-async function lastLineNumber(page, pane) {
-  await focusPane(page, pane);
-  await page.keyboard.press('Control+End');
-  await page.waitForTimeout(50);
-  return page.$$eval(`#${pane} .cm-lineNumbers .cm-gutterElement:not([style*="hidden"])`, (numbers) =>
-    Math.max(...numbers.map((n) => Number(n.textContent) || 0)));
-}
+// by playwright-core, with the page opened from disk (harness.mjs). Everything
+// it shows or saves is compared byte for byte with what the native program,
+// built from the same sources, gives for the same source run as
+// `varnoske NAME.EXT NAME.OUT` in a temporary folder.
+import { screenshotPath, TOKEN_KINDS, nativeFaults, context, otherRequests, openPage, afterRun, text, outputOf,
+  sourceOf, consoleOf, focusPane, focusedPane, caret, chooseExample, openBytes, typeSource, savedFile, faultRows,
+  faultCount, selectedSource, lastLineNumber, rgbOf, relativeLuminance, contrastOf, cssColours, withFault,
+  showDiagnostic, openPanels, timeKeys, keyTimes, oddFiles, openAnswering, describe, test, assert, execFileSync,
+  crypto, fs, createRequire, os, path, vm, zlib, pathToFileURL, root, pagePath, generator, latin1, exampleBytes,
+  runNative, putBareTextArea, unzip } from './harness.mjs';
 
 describe('the examples', () => {
   for (const name of ['blink.inp', 'traffic.inp']) {
@@ -1021,7 +876,7 @@ describe('the colours and the translator', () => {
   });
 });
 
-describe('keyboard and small screens', () => {
+describe('keyboard and labels', () => {
   test('Tab types a TAB in the source; after Esc it moves on', async () => {
     const page = await openPage();
     await typeSource(page, '');
@@ -1045,17 +900,6 @@ describe('keyboard and small screens', () => {
       controls.filter((c) => !(c.labels && c.labels.length) && !c.getAttribute('aria-label') &&
         !c.getAttribute('aria-labelledby') && !c.textContent.trim()).map((c) => c.id || c.outerHTML));
     assert.deepEqual(unlabelled, []);
-    await page.close();
-  });
-
-  test("at a phone's width the panes stand one under the other", async () => {
-    const page = await openPage();
-    await page.setViewportSize({ width: 390, height: 844 });
-    const box = async (selector) => page.locator(selector).boundingBox();
-    const [source, output, consolePane] = [await box('#source'), await box('#output'), await box('#console')];
-    assert.ok(output.y >= source.y + source.height, 'output below the source');
-    assert.ok(consolePane.y >= output.y + output.height, 'console below the output');
-    assert.ok(source.x + source.width <= 390 && output.x + output.width <= 390, 'within the width');
     await page.close();
   });
 });
@@ -1147,61 +991,6 @@ describe('heard as well as seen', () => {
     await page.close();
   });
 });
-
-// Colours as the browser computes them, and their contrast (WCAG 2.2).
-const rgbOf = (colour) => {
-  const found = /rgba?\(([\d.]+),\s*([\d.]+),\s*([\d.]+)(?:,\s*([\d.]+))?\)/.exec(colour);
-  assert.ok(found, `a colour: ${colour}`);
-  return [Number(found[1]), Number(found[2]), Number(found[3]), found[4] === undefined ? 1 : Number(found[4])];
-};
-const relativeLuminance = ([r, g, b]) => {
-  const [R, G, B] = [r, g, b].map((c) => c / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
-  return 0.2126 * R + 0.7152 * G + 0.0722 * B;
-};
-// The contrast of two computed colours; the first, if see-through, over the second.
-function contrastOf(ink, ground) {
-  const under = rgbOf(ground);
-  const over = rgbOf(ink);
-  const seen = over.slice(0, 3).map((c, i) => over[3] * c + (1 - over[3]) * under[i]);
-  const [x, y] = [relativeLuminance(seen), relativeLuminance(under)].sort((p, q) => q - p);
-  return (x + 0.05) / (y + 0.05);
-}
-
-// The computed colours of CSS variables, in the scheme shown now.
-const cssColours = (page, names) => page.evaluate((list) => {
-  const probe = document.createElement('span');
-  document.body.append(probe);
-  const colours = {};
-  for (const name of list) {
-    probe.style.color = `var(--${name})`;
-    colours[name] = getComputedStyle(probe).color;
-  }
-  probe.remove();
-  return colours;
-}, names);
-
-// Pasted with LF line ends: a comment, a faulty line (error 42), a good one.
-const withFault = '; a fault\n LD A B\n\tNOP\n';
-
-// Shows the source's diagnostic tooltip of its first faulty line.
-async function showDiagnostic(page) {
-  const spot = await page.locator('#source .cm-lintRange-error').first().boundingBox();
-  await page.mouse.move(spot.x + 4, spot.y + spot.height / 2);
-  await page.waitForSelector('.cm-tooltip-lint');
-}
-
-// Opens the search panel (with replace in the source) in both panes, and go to line in the source.
-async function openPanels(page) {
-  for (const pane of ['source', 'output']) {
-    await focusPane(page, pane);
-    await page.keyboard.press('Control+f');
-    await page.waitForSelector(`#${pane} .cm-search input[name="search"]`);
-    await page.keyboard.type('A');
-  }
-  await focusPane(page, 'source');
-  await page.keyboard.press('Control+Alt+g');
-  await page.waitForSelector('#source .cm-goto-line input');
-}
 
 describe('readable everywhere', () => {
   const axeSource = fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
@@ -1378,16 +1167,9 @@ describe('readable everywhere', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
-});
 
-// Lines wider than the panes: a pane that scrolls sideways must be reachable
-// by keys, and checkers must see that it is.
-describe('readable everywhere: lines wider than the panes', () => {
-  const axeSource = fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
-  const violations = async (page) => page.evaluate(async () => {
-    const result = await window.axe.run(document);
-    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ') + ' ' + n.failureSummary).join('; ')}`);
-  });
+  // Lines wider than the panes: a pane that scrolls sideways must be reachable
+  // by keys, and checkers must see that it is.
   const long = `\tLD\tA,#1\t; ${'a long comment '.repeat(20)}`.slice(0, 300);
   const sources = [
     ['blink.inp', latin1(exampleBytes('blink.inp'))],
@@ -1566,11 +1348,8 @@ describe('nothing lost', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
-});
 
-// Storage that refuses a write, and two pages writing the same project.
-describe('nothing lost, whatever the storage does', () => {
-  const keptWhere = (page) => page.evaluate(() => window.varnoske.kept());
+  // Storage that refuses a write, and two pages writing the same project.
   const entryNames = (page) => page.$$eval('#files li', (items) => items.map((item) => item.querySelector('.file-name').textContent));
   const keptNote = (page) => text(page, '#kept');
   // Each store throws the error named in window.refuse (null: none) at a write of the kept project.
@@ -1797,235 +1576,6 @@ describe('smaller mends', () => {
     await page.close();
   });
 });
-
-// From now on, each key's time from its press until the next frame is
-// painted is taken, in window.keyFrames.
-const timeKeys = (page) => page.evaluate(() => {
-  window.keyFrames = [];
-  window.keyListener = () => {
-    const start = performance.now();
-    requestAnimationFrame(() => setTimeout(() => window.keyFrames.push(performance.now() - start), 0));
-  };
-  document.addEventListener('keydown', window.keyListener, true);
-});
-
-// Stops taking the keys' times; the times taken, in ms.
-const keyTimes = (page) => page.evaluate(() => {
-  document.removeEventListener('keydown', window.keyListener, true);
-  return window.keyFrames;
-});
-
-describe('a large source', () => {
-  // A generated source of the given number of lines, a fault every 97th.
-  function generated(lines) {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-gen-'));
-    const file = path.join(dir, 'gen.inp');
-    const report = execFileSync(generator, ['--faults-every', '97', String(lines), file]).toString();
-    const bytes = fs.readFileSync(file);
-    fs.rmSync(dir, { recursive: true, force: true });
-    return { bytes, faults: Number(/faults (\d+)/.exec(report)[1]) };
-  }
-  const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
-
-  // Opens bytes as a file; the time from the file's choice until the page has
-  // translated it and the browser has painted the result, taken in the page.
-  async function timedOpen(page, bytes, name) {
-    await page.evaluate(() => {
-      window.openedIn = 0;
-      const output = document.getElementById('output');
-      document.getElementById('open').addEventListener('change', () => {
-        const start = performance.now();
-        const watch = new MutationObserver(() => {
-          watch.disconnect();
-          requestAnimationFrame(() => setTimeout(() => { window.openedIn = performance.now() - start; }, 0));
-        });
-        watch.observe(output, { attributes: true, attributeFilter: ['data-run'] });
-      }, { capture: true, once: true });
-    });
-    await openBytes(page, bytes, name);
-    await page.waitForFunction(() => window.openedIn > 0);
-    return page.evaluate(() => window.openedIn);
-  }
-
-  // Every translation's own figure and the time from its start until the
-  // browser has painted its result, collected in window.runs.
-  const watchRuns = (page) => page.evaluate(() => {
-    window.runs = [];
-    const output = document.getElementById('output');
-    new MutationObserver(() => {
-      const started = Number(output.dataset.started);
-      const ms = Number(output.dataset.ms);
-      const pairing = Number(output.dataset.msLines);
-      requestAnimationFrame(() => setTimeout(() => window.runs.push({ ms, pairing, painted: performance.now() - started }), 0));
-    }).observe(output, { attributes: true, attributeFilter: ['data-run'] });
-  });
-
-  // Real key presses in the middle of whatever has the focus: the time from
-  // each key until the next frame is painted (the page's pause before it
-  // translates is waited out between keys, so that a figure holds the key
-  // alone).
-  async function keyToFrame(page, presses, waitForRun) {
-    await timeKeys(page);
-    for (let i = 0; i < presses; ++i) {
-      if (waitForRun) await afterRun(page, () => page.keyboard.press('x'));
-      else await page.keyboard.press('x');
-      await page.waitForFunction((n) => window.keyFrames.length > n, i);
-    }
-    return keyTimes(page);
-  }
-
-  // A bare text area in the same page, holding the same text, the caret in
-  // its middle: the floor an editor is measured against.
-  async function textAreaKeyToFrame(page, presses) {
-    await page.evaluate(putBareTextArea);
-    const frames = await keyToFrame(page, presses, false);
-    await page.evaluate(() => document.getElementById('bare').remove());
-    return frames;
-  }
-
-  // Goes to the middle line of the source with Ctrl+Alt+G.
-  async function goToMiddle(page, lines) {
-    await focusPane(page, 'source');
-    await page.keyboard.press('Control+Alt+g');
-    await page.waitForSelector('#source .cm-goto-line input');
-    await page.fill('#source .cm-goto-line input', String(lines >> 1));
-    await page.keyboard.press('Enter');
-    await page.waitForFunction((n) => (window.varnoske.caret() || [0])[0] === n, lines >> 1);
-  }
-
-  test('10,000 generated lines: the program\'s output and faults, and the time a change takes', async (t) => {
-    if (!fs.existsSync(generator)) {
-      t.skip(`${generator} is missing`);
-      return;
-    }
-    const { bytes, faults } = generated(10000);
-    const page = await openPage();
-    await openBytes(page, bytes, 'gen.inp');
-    const native = runNative(bytes, 'gen.inp');
-    assert.equal(await outputOf(page), latin1(native.output));
-    assert.equal(await consoleOf(page), native.console);
-    assert.equal(await faultCount(page), faults);
-
-    // A line typed at the end of the source, nine times: the page's own
-    // figure (take the text, translate, show the panes, the map, tints,
-    // marks and diagnostics) and the time until that is painted.
-    await watchRuns(page);
-    await focusPane(page, 'source');
-    await page.keyboard.press('Control+End');
-    for (let i = 0; i < 9; ++i) await afterRun(page, () => page.keyboard.type('\n; change ' + i));
-    await page.waitForFunction(() => window.runs.length >= 9);
-    const runs = await page.evaluate(() => window.runs);
-
-    // The pointer going down each pane a line at a time: the page's work
-    // for a move, and the time until the next frame is painted.
-    const moves = await page.evaluate(async () => {
-      const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-      const handling = [];
-      const framed = [];
-      for (const pane of ['source', 'output']) {
-        const editor = document.querySelector(`#${pane} .cm-editor`);
-        const numbers = Array.from(editor.querySelectorAll('.cm-lineNumbers .cm-gutterElement:not([style*="hidden"])')).filter((n) => Number(n.textContent) > 0);
-        const left = editor.querySelector('.cm-content').getBoundingClientRect().left + 60;
-        for (const number of numbers.slice(0, 20)) {
-          const box = number.getBoundingClientRect();
-          const start = performance.now();
-          editor.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: left, clientY: box.top + box.height / 2 }));
-          handling.push(performance.now() - start);
-          await nextFrame();
-          framed.push(performance.now() - start);
-        }
-      }
-      return { handling, framed, lit: document.getElementById('output').dataset.highlight };
-    });
-    const pick = (key) => median(runs.map((run) => run[key]));
-    console.log(`timing: 10,000-line source (${bytes.length} bytes, ${faults} faults): translating after a change ` +
-      `${pick('ms').toFixed(1)} ms (line map, tints, marks and diagnostics ${pick('pairing').toFixed(1)} ms of it), ` +
-      `until painted ${pick('painted').toFixed(1)} ms (medians of 9); pointer moved a line: ` +
-      `${median(moves.handling).toFixed(2)} ms handling, ${median(moves.framed).toFixed(1)} ms until the next frame ` +
-      `(medians of ${moves.handling.length})`);
-    assert.equal((await sourceOf(page)).split('\n').length, 10000 + 1 + 9);
-    assert.match(await outputOf(page), /; change 8\r\n$/);
-    assert.notEqual(moves.lit, '', 'the pointer lit output lines');
-    await page.close();
-  });
-
-  test('1,000 to 100,000 lines: a key press costs the same at any size; a 100,000-line file opens at once', async (t) => {
-    if (!fs.existsSync(generator)) {
-      t.skip(`${generator} is missing`);
-      return;
-    }
-    const rows = [];
-    for (const lines of [1000, 10000, 100000]) {
-      const { bytes, faults } = generated(lines);
-      const page = await openPage();
-      const opened = await timedOpen(page, bytes, 'gen.inp');
-      assert.equal(await faultCount(page), faults);
-      await goToMiddle(page, lines);
-      const editor = await keyToFrame(page, 5, true);
-      const area = await textAreaKeyToFrame(page, 5);
-      rows.push({ lines, bytes: bytes.length, opened, editor: median(editor), area: median(area) });
-      // Still responsive: the typed keys are in the source, the output follows.
-      assert.equal((await sourceOf(page)).split('\n')[(lines >> 1) - 1].slice(0, 5), 'xxxxx');
-      assert.deepEqual(page.errors, []);
-      await page.close();
-    }
-    for (const row of rows) {
-      console.log(`timing: ${row.lines} lines (${row.bytes} bytes): opened, translated and painted in ` +
-        `${row.opened.toFixed(0)} ms; key press to painted frame ${row.editor.toFixed(1)} ms in the editor, ` +
-        `${row.area.toFixed(1)} ms in a bare text area (${(row.editor / row.area).toFixed(2)} of it; medians of 5)`);
-    }
-    const size = fs.statSync(pagePath).size;
-    console.log(`size: the page file ${size} bytes (${(size / 1024).toFixed(0)} KB)`);
-  });
-
-  test('a source larger than the memory the translator starts with', async () => {
-    // 50,000 comment lines of 250 characters: 12.6 MB in, as much out.
-    const line = ';' + 'x'.repeat(247) + '\r\n';
-    const bytes = Buffer.from(line.repeat(50000) + '\tLD\tA B\r\n', 'latin1');
-    const page = await openPage();
-    await openBytes(page, bytes, 'big.inp');
-    const native = runNative(bytes, 'big.inp');
-    const saved = await savedFile(page);
-    assert.deepEqual(saved.bytes, native.output);
-    assert.equal(await consoleOf(page), native.console);
-    const rows = await faultRows(page);
-    assert.equal(rows.length, 1);
-    assert.match(rows[0], /^Line 50001: error 42 /);
-    assert.deepEqual(page.errors, []);
-    await page.close();
-  });
-});
-
-// Files no source is like, as a person may open them by mistake: the first
-// 150 KB of a compiled program, lines of 100,000 characters, 1 MB of NUL
-// bytes. binary: the page asks before it opens the file.
-function oddFiles() {
-  const longLine = (i) => '\tLD\tA,#' + i + '\t; ' + 'wide, (#1) *'.repeat(100000 / 12).slice(0, 100000 - 12);
-  return [
-    { name: 'program.bin', bytes: fs.readFileSync(nativeProgram).subarray(0, 150000), binary: true },
-    { name: 'long.inp', bytes: Buffer.from(Array.from({ length: 5 }, (_, i) => longLine(i)).join('\r\n') + '\r\n', 'latin1'), binary: false },
-    { name: 'zeros.bin', bytes: Buffer.alloc(1 << 20), binary: true },
-  ];
-}
-
-// Opens a file, answering the page's question, if it asks, with accept;
-// the questions asked.
-async function openAnswering(page, { bytes, name }, accept = true) {
-  const asked = [];
-  const answer = (dialog) => {
-    asked.push(dialog.message());
-    return accept ? dialog.accept() : dialog.dismiss();
-  };
-  page.on('dialog', answer);
-  if (accept) {
-    await openBytes(page, bytes, name);
-  } else {
-    await page.setInputFiles('#open', { name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) });
-    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Not opened'));
-  }
-  page.off('dialog', answer);
-  return asked;
-}
 
 describe('any file, bounded', () => {
   const elements = (page) => page.evaluate(() => document.querySelectorAll('*').length);
@@ -2390,8 +1940,157 @@ describe('any number of faults', () => {
   });
 });
 
-describe('a large source: the goals', () => {
+describe('a large source', () => {
+  // A generated source of the given number of lines, a fault every 97th.
+  function generated(lines) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-gen-'));
+    const file = path.join(dir, 'gen.inp');
+    const report = execFileSync(generator, ['--faults-every', '97', String(lines), file]).toString();
+    const bytes = fs.readFileSync(file);
+    fs.rmSync(dir, { recursive: true, force: true });
+    return { bytes, faults: Number(/faults (\d+)/.exec(report)[1]) };
+  }
   const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
+
+  // Every translation's own figure and the time from its start until the
+  // browser has painted its result, collected in window.runs.
+  const watchRuns = (page) => page.evaluate(() => {
+    window.runs = [];
+    const output = document.getElementById('output');
+    new MutationObserver(() => {
+      const started = Number(output.dataset.started);
+      const ms = Number(output.dataset.ms);
+      const pairing = Number(output.dataset.msLines);
+      requestAnimationFrame(() => setTimeout(() => window.runs.push({ ms, pairing, painted: performance.now() - started }), 0));
+    }).observe(output, { attributes: true, attributeFilter: ['data-run'] });
+  });
+
+  // Real key presses in the middle of whatever has the focus: the time from
+  // each key until the next frame is painted (the page's pause before it
+  // translates is waited out between keys, so that a figure holds the key
+  // alone).
+  async function keyToFrame(page, presses, waitForRun) {
+    await timeKeys(page);
+    for (let i = 0; i < presses; ++i) {
+      if (waitForRun) await afterRun(page, () => page.keyboard.press('x'));
+      else await page.keyboard.press('x');
+      await page.waitForFunction((n) => window.keyFrames.length > n, i);
+    }
+    return keyTimes(page);
+  }
+
+  // A bare text area in the same page, holding the same text, the caret in
+  // its middle: the floor an editor is measured against.
+  async function textAreaKeyToFrame(page, presses) {
+    await page.evaluate(putBareTextArea);
+    const frames = await keyToFrame(page, presses, false);
+    await page.evaluate(() => document.getElementById('bare').remove());
+    return frames;
+  }
+
+  test('10,000 generated lines: the program\'s output and faults, and the time a change takes', async (t) => {
+    if (!fs.existsSync(generator)) {
+      t.skip(`${generator} is missing`);
+      return;
+    }
+    const { bytes, faults } = generated(10000);
+    const page = await openPage();
+    await openBytes(page, bytes, 'gen.inp');
+    const native = runNative(bytes, 'gen.inp');
+    assert.equal(await outputOf(page), latin1(native.output));
+    assert.equal(await consoleOf(page), native.console);
+    assert.equal(await faultCount(page), faults);
+
+    // A line typed at the end of the source, nine times: the page's own
+    // figure (take the text, translate, show the panes, the map, tints,
+    // marks and diagnostics) and the time until that is painted.
+    await watchRuns(page);
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    for (let i = 0; i < 9; ++i) await afterRun(page, () => page.keyboard.type('\n; change ' + i));
+    await page.waitForFunction(() => window.runs.length >= 9);
+    const runs = await page.evaluate(() => window.runs);
+
+    // The pointer going down each pane a line at a time: the page's work
+    // for a move, and the time until the next frame is painted.
+    const moves = await page.evaluate(async () => {
+      const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      const handling = [];
+      const framed = [];
+      for (const pane of ['source', 'output']) {
+        const editor = document.querySelector(`#${pane} .cm-editor`);
+        const numbers = Array.from(editor.querySelectorAll('.cm-lineNumbers .cm-gutterElement:not([style*="hidden"])')).filter((n) => Number(n.textContent) > 0);
+        const left = editor.querySelector('.cm-content').getBoundingClientRect().left + 60;
+        for (const number of numbers.slice(0, 20)) {
+          const box = number.getBoundingClientRect();
+          const start = performance.now();
+          editor.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: left, clientY: box.top + box.height / 2 }));
+          handling.push(performance.now() - start);
+          await nextFrame();
+          framed.push(performance.now() - start);
+        }
+      }
+      return { handling, framed, lit: document.getElementById('output').dataset.highlight };
+    });
+    const pick = (key) => median(runs.map((run) => run[key]));
+    console.log(`timing: 10,000-line source (${bytes.length} bytes, ${faults} faults): translating after a change ` +
+      `${pick('ms').toFixed(1)} ms (line map, tints, marks and diagnostics ${pick('pairing').toFixed(1)} ms of it), ` +
+      `until painted ${pick('painted').toFixed(1)} ms (medians of 9); pointer moved a line: ` +
+      `${median(moves.handling).toFixed(2)} ms handling, ${median(moves.framed).toFixed(1)} ms until the next frame ` +
+      `(medians of ${moves.handling.length})`);
+    assert.equal((await sourceOf(page)).split('\n').length, 10000 + 1 + 9);
+    assert.match(await outputOf(page), /; change 8\r\n$/);
+    assert.notEqual(moves.lit, '', 'the pointer lit output lines');
+    await page.close();
+  });
+
+  test('1,000 to 100,000 lines: a key press costs the same at any size; a 100,000-line file opens at once', async (t) => {
+    if (!fs.existsSync(generator)) {
+      t.skip(`${generator} is missing`);
+      return;
+    }
+    const rows = [];
+    for (const lines of [1000, 10000, 100000]) {
+      const { bytes, faults } = generated(lines);
+      const page = await openPage();
+      const opened = await openTimed(page, bytes, 'gen.inp');
+      assert.equal(await faultCount(page), faults);
+      await middleOfSource(page);
+      const editor = await keyToFrame(page, 5, true);
+      const area = await textAreaKeyToFrame(page, 5);
+      rows.push({ lines, bytes: bytes.length, opened, editor: median(editor), area: median(area) });
+      // Still responsive: the typed keys are in the source, the output follows.
+      assert.equal((await sourceOf(page)).split('\n')[(lines >> 1) - 1].slice(0, 5), 'xxxxx');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+    for (const row of rows) {
+      console.log(`timing: ${row.lines} lines (${row.bytes} bytes): opened, translated and painted in ` +
+        `${row.opened.toFixed(0)} ms; key press to painted frame ${row.editor.toFixed(1)} ms in the editor, ` +
+        `${row.area.toFixed(1)} ms in a bare text area (${(row.editor / row.area).toFixed(2)} of it; medians of 5)`);
+    }
+    const size = fs.statSync(pagePath).size;
+    console.log(`size: the page file ${size} bytes (${(size / 1024).toFixed(0)} KB)`);
+  });
+
+  test('a source larger than the memory the translator starts with', async () => {
+    // 50,000 comment lines of 250 characters: 12.6 MB in, as much out.
+    const line = ';' + 'x'.repeat(247) + '\r\n';
+    const bytes = Buffer.from(line.repeat(50000) + '\tLD\tA B\r\n', 'latin1');
+    const page = await openPage();
+    await openBytes(page, bytes, 'big.inp');
+    const native = runNative(bytes, 'big.inp');
+    const saved = await savedFile(page);
+    assert.deepEqual(saved.bytes, native.output);
+    assert.equal(await consoleOf(page), native.console);
+    const rows = await faultRows(page);
+    assert.equal(rows.length, 1);
+    assert.match(rows[0], /^Line 50001: error 42 /);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // The goals' figures, logged for the record: what they take and the elements drawn.
   const elements = (page) => page.evaluate(() => document.getElementsByTagName('*').length);
 
   // Opens bytes as a file: the time from the file's choice until its output is shown and painted.
@@ -2773,18 +2472,27 @@ describe('compare: exact counts at any size', () => {
   });
 });
 
-describe('room to read', () => {
+describe('room on every screen', () => {
   const boxOf = (page, selector) => page.locator(selector).boundingBox();
+  const compareWith = async (page, name) => {
+    await page.setInputFiles('#reference', { name, mimeType: 'text/plain', buffer: exampleBytes('blink.expected') });
+    await page.waitForFunction(() => window.varnoske.differences() !== null);
+  };
+  // The source pane's share of a 1280x800 window, and nothing below the window.
+  async function assertRoom(page, state) {
+    const source = await boxOf(page, '#source-pane');
+    assert.ok(source.height >= 0.6 * 800, `${state}: the source pane is ${source.height} px high`);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollHeight), 800, `${state}: nothing below the window`);
+  }
 
   test('at 1280x800 the panes fill the window: the source at least 60% of it, the counts of console and faults in view', async () => {
     const page = await openPage();
     await page.setViewportSize({ width: 1280, height: 800 });
     await typeSource(page, withFault);
+    await assertRoom(page, 'a fault shown');
     const source = await boxOf(page, '#source-pane');
-    assert.ok(source.height >= 0.6 * 800, `the source pane is ${source.height} px high`);
     const output = await boxOf(page, '#output-pane');
     assert.equal(output.height, source.height);
-    assert.equal(await page.evaluate(() => document.documentElement.scrollHeight), 800, 'nothing below the window');
     const status = await boxOf(page, '#status');
     assert.ok(status.y + status.height <= 800);
     for (const [selector, words] of [['#console-title', /^Console \(\d+ lines\)$/], ['#faults-title', /^Faults \(1\)$/]]) {
@@ -2830,16 +2538,6 @@ describe('room to read', () => {
     await page.close();
   });
 
-  test("at a phone's width the header and the controls take under a fifth of the first screen", async () => {
-    const page = await openPage();
-    await page.setViewportSize({ width: 390, height: 844 });
-    const bottom = await page.evaluate(() => document.getElementById('controls').getBoundingClientRect().bottom + window.scrollY);
-    assert.ok(bottom < 844 / 5, `header and controls end at ${bottom} px`);
-    const source = await page.evaluate(() => document.getElementById('source').getBoundingClientRect().top + window.scrollY);
-    assert.ok(source < 844 / 2, 'the source starts on the first screen');
-    await page.close();
-  });
-
   test('a file list before the source stands beside it on a wide screen and above it on a phone', async () => {
     const page = await openPage();
     await page.setViewportSize({ width: 1280, height: 800 });
@@ -2854,20 +2552,6 @@ describe('room to read', () => {
     assert.ok(narrowFiles.x + narrowFiles.width <= 390);
     await page.close();
   });
-});
-
-describe('room on every screen', () => {
-  const boxOf = (page, selector) => page.locator(selector).boundingBox();
-  const compareWith = async (page, name) => {
-    await page.setInputFiles('#reference', { name, mimeType: 'text/plain', buffer: exampleBytes('blink.expected') });
-    await page.waitForFunction(() => window.varnoske.differences() !== null);
-  };
-  // The source pane's share of a 1280x800 window, and nothing below the window.
-  async function assertRoom(page, state) {
-    const source = await boxOf(page, '#source-pane');
-    assert.ok(source.height >= 0.6 * 800, `${state}: the source pane is ${source.height} px high`);
-    assert.equal(await page.evaluate(() => document.documentElement.scrollHeight), 800, `${state}: nothing below the window`);
-  }
 
   test('at 1280x800 the source pane is at least 60% of the window: a project restored, a note under the status, comparing', async () => {
     const files = ['first.inp', 'second.inp', 'a-file-with-a-rather-longer-name.inp'].map((name) => ({
@@ -2914,15 +2598,20 @@ describe('room on every screen', () => {
     await page.close();
   });
 
-  test("at a phone's size the header and the controls take under a fifth of the first screen", async () => {
+  test("at a phone's size the header and the controls take under a fifth of the first screen; the panes stand one under the other", async () => {
     const page = await openPage();
-    for (const [width, height] of [[320, 640], [360, 740], [390, 844]]) {
+    // Each size, and the share of its height above the source's start.
+    for (const [width, height, above] of [[320, 640, 3 / 4], [360, 740, 3 / 4], [390, 844, 1 / 2]]) {
       await page.setViewportSize({ width, height });
       const bottom = await page.evaluate(() => document.getElementById('controls').getBoundingClientRect().bottom + window.scrollY);
       assert.ok(bottom < height / 5, `${width}x${height}: the header and the controls end at ${bottom} px`);
       const source = await page.evaluate(() => document.getElementById('source').getBoundingClientRect().top + window.scrollY);
-      assert.ok(source < height * 0.75, `${width}x${height}: the source starts at ${source} px`);
+      assert.ok(source < height * above, `${width}x${height}: the source starts at ${source} px`);
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, `${width}x${height}: nothing beyond the width`);
+      const [sourcePane, output, consolePane] = [await boxOf(page, '#source'), await boxOf(page, '#output'), await boxOf(page, '#console')];
+      assert.ok(output.y >= sourcePane.y + sourcePane.height, `${width}x${height}: the output below the source`);
+      assert.ok(consolePane.y >= output.y + output.height, `${width}x${height}: the console below the output`);
+      assert.ok(sourcePane.x + sourcePane.width <= width && output.x + output.width <= width, `${width}x${height}: within the width`);
     }
     await page.close();
   });
@@ -3661,7 +3350,7 @@ describe('a link to share', () => {
       ['held: flags', withHeld(changedAt(0, 1))],
       ['held: name length', withHeld(changedAt(1, name.length - 1))],
       ['held: name', withHeld(changedAt(2, 'T'.charCodeAt(0)))],
-      ['held: a byte of the source', withHeld(changedAt(held.length - 3, 'P'.charCodeAt(0)))],
+      ['held: a byte of the source', withHeld(changedAt(held.length - 3, 'Q'.charCodeAt(0)))],
       ['held: a byte more', fragmentOf(checkedLink(Buffer.concat([held, Buffer.from(' ')]), { length: held.length, check: zlib.crc32(held) }))],
       ['held: a byte less, its length told as it now is', fragmentOf(checkedLink(held.subarray(0, -1), { check: zlib.crc32(held) }))],
       ['held: the bytes of a longer source deflated in its place', fragmentOf(checkedLink(held, { deflated: zlib.deflateRawSync(Buffer.concat([held, held])) }))],
