@@ -24,9 +24,14 @@
 #include <vector>
 #include <windows.h>
 
-#include <shellapi.h>  // after windows.h, which it needs
-
 #include "platform/wide_text.h"
+
+// The C runtime's own split of the UTF-16 command line, the words it gives a
+// wmain (declared in its internal.h, which MinGW-w64 does not ship).
+struct _startupinfo {
+  int newmode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int doWildCard, _startupinfo* startInfo);
 
 namespace varnoske {
 
@@ -321,13 +326,16 @@ void SystemStart() {
   SetConsoleCtrlHandler(EndByInterrupt, TRUE);
 }
 
-// The command line the C runtime gave went through the ANSI code page, which
-// turns every character it lacks into "?": the words are taken anew from the
-// system's own UTF-16 copy, split by the same rules.
+// The words the C runtime gave main went through the ANSI code page, which
+// turns every character it lacks into "?": they are taken anew, as the
+// runtime splits the system's UTF-16 command line for a wmain, by the same
+// rules and without wildcards, as before.
 void SystemArguments(int& argc, const char* const*& argv) {
   int count = 0;
-  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (words == nullptr) return;  // the runtime's words then stand
+  wchar_t** words = nullptr;
+  wchar_t** environment = nullptr;
+  _startupinfo startup = {0};
+  if (__wgetmainargs(&count, &words, &environment, 0, &startup) < 0 || words == nullptr) return;
   argumentText.resize(std::size_t(count));
   for (int i = 0; i < count; ++i) {
     WideText word(words[i]);
@@ -337,7 +345,6 @@ void SystemArguments(int& argc, const char* const*& argv) {
     WideToUtf8(word, text.data(), text.size(), length);
     text.resize(length);
   }
-  LocalFree(words);
   argumentWords.clear();
   for (const std::string& text : argumentText) argumentWords.push_back(text.c_str());
   argumentWords.push_back(nullptr);
