@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace varnoske::e2e {
@@ -323,6 +324,14 @@ bool ReadShownUntil(StartedProgram& program, const std::string& text, int second
 
 void WriteInput(const StartedProgram& program, const std::string& text) {
   const int at = program.input >= 0 ? program.input : program.terminal;
+  // Wine's console reads a terminal in raw mode, set as it begins to read:
+  // a line typed before would meet the terminal's own line editing, which
+  // makes its CR an LF.
+  struct termios modes;
+  for (int waited = 0; program.input < 0 && program.windows && waited < 200; ++waited) {
+    if (tcgetattr(at, &modes) != 0 || (modes.c_lflag & ICANON) == 0) break;
+    usleep(100000);
+  }
   ASSERT_EQ(write(at, text.data(), text.size()), ssize_t(text.size()));
 }
 
