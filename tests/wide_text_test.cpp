@@ -213,6 +213,24 @@ TEST(WideText, DecodesOneCharacterAtATime) {
   }
 }
 
+// A part of a path holds at most 255 units; the 254 bytes of UTF-8 above
+// are 88 of them.
+TEST(WideText, APartOfAPathHoldsAt255Units) {
+  const std::u16string most(kLongestPathPart, u'\u3042');
+  struct Case {
+    std::u16string path;
+    bool fits;
+  } cases[] = {
+      {u"x" + Repeat(u"\u3042", 83) + u".asm", true},      {most, true},
+      {u"C:\\" + most + u"\\" + most + u"/" + most, true}, {most + u"x", false},
+      {u"C:\\" + most + u"\\x" + most + u"\\y", false},    {u"sub/" + most + u"x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.size());
+    EXPECT_EQ(PartsFit(Wide(c.path)), c.fits);
+  }
+}
+
 // A path the plain calls take stays the name given; a longer one is the
 // full path with the prefix that lifts MAX_PATH.
 TEST(WideText, ALongPathGetsThePrefixThatLiftsTheLimit) {

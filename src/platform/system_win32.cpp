@@ -57,7 +57,8 @@ WideUnit openedPath[kLongestWidePath + 1];  // the path of the file being opened
 // kLongestWidePath units and a NUL); 0 or the error number. A name that is
 // not UTF-8 (a reply piped in from an older program) is read in the ANSI
 // code page, as the ANSI calls read every name before; a path longer than
-// the wide calls take is refused as too long, never cut.
+// the wide calls take, or with a part longer than a file system takes, is
+// refused as too long, never cut.
 int WidePath(const std::string& name, WideUnit* path) {
   std::size_t length = 0;
   WideResult made = Utf8ToWide(name, givenName, kLongestWidePath, length);
@@ -68,6 +69,7 @@ int WidePath(const std::string& name, WideUnit* path) {
   } else if (made == WideResult::kTooLong) {
     return ENAMETOOLONG;
   }
+  if (!PartsFit(WideText(givenName, length))) return ENAMETOOLONG;
   givenName[length] = 0;
   DWORD full = GetFullPathNameW(givenName, kLongestWidePath + 1, fullName, nullptr);
   if (full > kLongestWidePath) return ENAMETOOLONG;  // the units it would need

@@ -177,6 +177,15 @@ std::size_t ConsoleTextToWide(std::string_view text, bool more, OtherCharacter o
   return taken;
 }
 
+bool PartsFit(WideText path) {
+  std::size_t part = 0;
+  for (WideUnit unit : path) {
+    part = unit == WideUnit('\\') || unit == WideUnit('/') ? 0 : part + 1;
+    if (part > kLongestPathPart) return false;
+  }
+  return true;
+}
+
 bool FormWidePath(WideText name, WideText full, WideUnit* to, std::size_t room, std::size_t& length) {
   if (full.size() <= kLongestPlainPath) return Join(u"", name, 0, to, room, length);
   if (StartsWith(full, u"\\\\?\\") || StartsWith(full, u"\\\\.\\")) return Join(u"", full, 0, to, room, length);

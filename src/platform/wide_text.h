@@ -27,6 +27,10 @@ constexpr std::size_t kLongestWidePath = 32767;
 // its NUL.
 constexpr std::size_t kLongestPlainPath = 259;
 
+// The longest part of a path between two separators that a file system of
+// Windows takes, in UTF-16 units.
+constexpr std::size_t kLongestPathPart = 255;
+
 // The character U+FFFD, which stands for an unpaired surrogate.
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -79,5 +83,10 @@ std::size_t ConsoleTextToWide(std::string_view text, bool more, OtherCharacter o
 // already starts with \\?\ or \\.\ stays as it is. Writes the path into to,
 // at most room units; false when it does not fit.
 bool FormWidePath(WideText name, WideText full, WideUnit* to, std::size_t room, std::size_t& length);
+
+// True when every part of path between separators (either slash) holds at
+// most kLongestPathPart units: a longer part names no file anywhere, and is
+// refused as too long, as other systems refuse a part past their limit.
+bool PartsFit(WideText path);
 
 }  // namespace varnoske
