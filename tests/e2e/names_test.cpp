@@ -258,5 +258,25 @@ TEST(Names, TypedAndShownAtATerminal) {
   EXPECT_EQ(dir.Read(c.typedOutput), kOutput);
 }
 
+// On a terminal, text in UTF-8 shows as itself and any other byte as the
+// console's code page shows it, as before: a source written in that code
+// page is echoed as it was. A Windows console under Wine has code page 437,
+// where 0x82 is e acute; a terminal here shows the bytes as they are.
+TEST(Names, ATerminalShowsUtf8AndTheCodePagesText) {
+  TempDir dir;
+  dir.Write("A.INP", "; caf\x82 \u30e2\u30fc\u30bf\u30fc\r\n");
+  RunSetup setup;
+  setup.output = StandardOutput::kTerminal;
+  StartedProgram program = StartProgram(dir.Path(), {"a", "\u51fa\u529b", "/d"}, setup);
+  const std::string echo = WindowsProgram() ? "; caf\u00e9 \u30e2\u30fc\u30bf\u30fc"
+                                            : "; caf\x82 \u30e2\u30fc\u30bf\u30fc";
+  EXPECT_TRUE(ReadShownUntil(program, "Source lines / errors: 1 / 0", 20)) << "shown so far: " << program.shown;
+  RunResult r = FinishProgram(program);
+  EXPECT_EQ(r.exitCode, 0);
+  for (const std::string& line : {std::string("Output filename: \u51fa\u529b.OUT"), echo})
+    EXPECT_NE(program.shown.find(line), std::string::npos) << line << " not in: " << program.shown;
+  EXPECT_EQ(dir.Read("\u51fa\u529b.OUT"), kHeader + "; caf\x82 \u30e2\u30fc\u30bf\u30fc\r\n");
+}
+
 }  // namespace
 }  // namespace varnoske::e2e
