@@ -31,7 +31,8 @@ constexpr std::size_t kLongestPlainPath = 259;
 // Windows takes, in UTF-16 units.
 constexpr std::size_t kLongestPathPart = 255;
 
-// The character U+FFFD, which stands for an unpaired surrogate.
+// The character U+FFFD, which stands for one that cannot be told: an
+// unpaired surrogate, or a character cut short for good.
 constexpr char32_t kReplacement = 0xFFFD;
 
 // What DecodeUtf8 finds at the start of its bytes, when no character.
