@@ -21,6 +21,9 @@ build=build-windows
 export WINEPREFIX="$PWD/$build/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install Mono or Gecko
+# Wine reads the command line, the names of files and a terminal in the
+# locale's character set: UTF-8, as the tests write them.
+export LC_ALL=C.UTF-8
 
 install_missing() {
   bash tools/install-missing.sh windows

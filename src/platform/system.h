@@ -21,6 +21,12 @@ constexpr int kStandardError = 2;
 // rather than signals; an interrupt removes the guarded output first.
 void SystemStart();
 
+// The words of the command line as UTF-8 text, argv[0] the program's name.
+// On Windows they are taken anew from the system's UTF-16 command line, since
+// the runtime's argv has lost every character outside the ANSI code page;
+// elsewhere argc and argv stay as they are.
+void SystemArguments(int& argc, const char* const*& argv);
+
 // True when a person watches the stream as it comes: a terminal (on
 // Windows, a console or another character device).
 bool SystemIsTerminal(int fd);

@@ -81,6 +81,8 @@ void SystemStart() {
   }
 }
 
+void SystemArguments(int&, const char* const*&) {}
+
 bool SystemIsTerminal(int fd) { return StreamFault(fd) == 0 && isatty(fd) == 1; }
 
 Sameness SystemSameStream(int fd, int other) {

@@ -12,9 +12,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace varnoske::e2e {
@@ -85,9 +87,9 @@ std::vector<std::string> CommandWords(const char* variable) {
 
 // The command line that starts the program: the wrapper's words, if any,
 // then the launcher's words or the program, and its arguments.
-std::vector<std::string> CommandLine(const std::vector<std::string>& args) {
+std::vector<std::string> CommandLine(const std::vector<std::string>& args, bool native) {
   std::vector<std::string> words = CommandWords("VARNOSKE_TEST_WRAPPER");
-  std::vector<std::string> launcher = CommandWords("VARNOSKE_TEST_LAUNCHER");
+  std::vector<std::string> launcher = native ? std::vector<std::string>() : CommandWords("VARNOSKE_TEST_LAUNCHER");
   if (launcher.empty()) {
     words.push_back(VARNOSKE_PROGRAM);
   } else {
@@ -132,6 +134,9 @@ void Redirect(int fd, int target) {
   Redirect(in, 0);
   Redirect(out, 1);
   Redirect(err, 2);
+  // A terminal typed at is the controlling terminal of a session of its own,
+  // as in a terminal window: Wine then reads it as a Windows console.
+  if (setup.inputFromTerminal && (setsid() < 0 || ioctl(0, TIOCSCTTY, 0) != 0)) _exit(127);
   if (setup.fileSizeLimit >= 0) {
     struct rlimit limit = {rlim_t(setup.fileSizeLimit), rlim_t(setup.fileSizeLimit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
@@ -218,8 +223,8 @@ RunResult Collect(StartedProgram& program) {
 }
 
 // The streams as the tests spell them.
-RunResult AsSpelt(RunResult result) {
-  if (WindowsProgram()) {
+RunResult AsSpelt(RunResult result, const StartedProgram& program) {
+  if (program.windows) {
     result.out = WithoutCrs(result.out, "standard output");
     result.err = WithoutCrs(result.err, "standard error");
   }
@@ -234,7 +239,7 @@ RunResult AsSpelt(RunResult result) {
 // 127). What Wine failed on says nothing of the program; the run is made
 // again, at most twice, and the harness says so.
 const char* WineFailure(const RunResult& run, const RunSetup& setup) {
-  if (!WindowsProgram()) return nullptr;
+  if (!WindowsProgram() || setup.nativeProgram) return nullptr;
   if (run.err.find("Inconsistency detected by ld.so") != std::string::npos)
     return "glibc's loader failed as Wine ended";
   const bool bannerDue = setup.output == StandardOutput::kFile && setup.fileSizeLimit < 0;
@@ -269,7 +274,11 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
             : setup.errorsToFullDisk ? OpenStandardOutput(StandardOutput::kFullDisk, "", terminal)
             : setup.errorsToTerminal ? OpenStandardOutput(StandardOutput::kTerminal, "", terminal)
                                      : open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> words = CommandLine(args);
+  if (setup.inputFromTerminal && setup.output == StandardOutput::kTerminal) {
+    if (in >= 0) close(in);
+    in = dup(out);
+  }
+  std::vector<std::string> words = CommandLine(args, setup.nativeProgram);
   pid_t pid = fork();
   if (pid == 0) ExecProgram(dir, words, in, out, err, setup);
   for (int fd : {in, out, err})
@@ -280,6 +289,7 @@ StartedProgram StartProgram(const std::string& dir, const std::vector<std::strin
   program.dir = dir;
   (setup.output == StandardOutput::kTerminal ? program.terminal : program.stalledPipe) = readingEnd;
   program.input = writingEnd;
+  program.windows = WindowsProgram() && !setup.nativeProgram;
   if (terminal >= 0) program.terminal = terminal;
   return program;
 }
@@ -313,7 +323,16 @@ bool ReadShownUntil(StartedProgram& program, const std::string& text, int second
 }
 
 void WriteInput(const StartedProgram& program, const std::string& text) {
-  ASSERT_EQ(write(program.input, text.data(), text.size()), ssize_t(text.size()));
+  const int at = program.input >= 0 ? program.input : program.terminal;
+  // Wine's console reads a terminal in raw mode, set as it begins to read:
+  // a line typed before would meet the terminal's own line editing, which
+  // makes its CR an LF.
+  struct termios modes;
+  for (int waited = 0; program.input < 0 && program.windows && waited < 200; ++waited) {
+    if (tcgetattr(at, &modes) != 0 || (modes.c_lflag & ICANON) == 0) break;
+    usleep(100000);
+  }
+  ASSERT_EQ(write(at, text.data(), text.size()), ssize_t(text.size()));
 }
 
 void CloseInput(StartedProgram& program) {
@@ -340,14 +359,14 @@ bool WindowsProgram() { return !CommandWords("VARNOSKE_TEST_LAUNCHER").empty(); 
 
 void InterruptProgram(const StartedProgram& program) { kill(pid_t(program.pid), SIGINT); }
 
-RunResult FinishProgram(StartedProgram& program) { return AsSpelt(Collect(program)); }
+RunResult FinishProgram(StartedProgram& program) { return AsSpelt(Collect(program), program); }
 
 RunResult RunProgramWith(const std::string& dir, const std::vector<std::string>& args, const RunSetup& setup) {
   for (int run = 1;; ++run) {
     StartedProgram program = StartProgram(dir, args, setup);
     RunResult result = Collect(program);
     const char* failure = WineFailure(result, setup);
-    if (failure == nullptr || run == 3) return AsSpelt(result);
+    if (failure == nullptr || run == 3) return AsSpelt(result, program);
     std::fprintf(stderr, "windows: %s (status %d); the run is made again\n", failure, result.exitCode);
   }
 }

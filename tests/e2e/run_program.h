@@ -58,6 +58,8 @@ struct RunSetup {
   bool errorsToFullDisk = false;                  // standard error is /dev/full (2>/dev/full): every write fails
   int ignoredSignal = 0;                          // a signal the caller ignores (trap '' INT, nohup); 0: none
   bool holdInput = false;                         // standard input a pipe the tests hold open (WriteInput)
+  bool inputFromTerminal = false;                 // standard input the terminal of a kTerminal output (WriteInput)
+  bool nativeProgram = false;                     // the program built beside the tests, even with a launcher set
 };
 
 // Runs the program in folder dir as the setup says. Under Wine a run that
@@ -72,6 +74,7 @@ struct StartedProgram {
   int terminal = -1;     // the master side of a kTerminal output or of errorsToTerminal
   int input = -1;        // the writing end of a held-open standard input
   std::string shown;     // what the terminal or the stalled pipe has shown so far
+  bool windows = false;  // the Windows program, whose console lines end with CR LF
 };
 
 // Starts the program as RunProgramWith does, without waiting for it.
@@ -86,7 +89,8 @@ int StartOnNamedPipe(const std::string& dir, const std::vector<std::string>& arg
 // has shown text (or seconds pass); true when it has. The terminal shows each
 // line end as CR LF.
 bool ReadShownUntil(StartedProgram& program, const std::string& text, int seconds);
-// Writes text to a held-open standard input.
+// Writes text to a held-open standard input, or types it at the terminal
+// that is standard input.
 void WriteInput(const StartedProgram& program, const std::string& text);
 // Closes a held-open standard input: the program then meets its end.
 void CloseInput(StartedProgram& program);
@@ -109,9 +113,9 @@ void InterruptProgram(const StartedProgram& program);
 // When the environment variable VARNOSKE_TEST_LAUNCHER holds a command (words
 // separated by blanks, such as "wine build-windows/varnoske.exe"), every run
 // starts the Windows program through it instead of the program built beside
-// the tests. Its console and standard error end lines with CR LF: RunResult
-// holds them with LF alone, as the tests spell them, and a line end without
-// its CR fails the test. Fixtures only a POSIX system has are skipped then.
+// the tests (unless the setup asks for that one: nativeProgram). Its console and standard error end lines with CR LF:
+// RunResult holds them with LF alone, as the tests spell them, and a line end without its CR fails the test. Fixtures
+// only a POSIX system has are skipped then.
 bool WindowsProgram();
 
 // The banner every run starts with.
