@@ -147,7 +147,6 @@ export const copyCanWait = typeof ClipboardItem === 'function' && typeof navigat
   && Boolean(navigator.clipboard) && typeof navigator.clipboard.write === 'function';
 
 const copiedWords = (text) => 'The output (' + formatCount(text.split('\n').length - 1) + ' lines) is on the clipboard.';
-const PRESS_AGAIN = 'press Copy output again once the output is shown.';
 
 // The output text as the file holds it, CR LF line ends included. While the
 // output shown is an older source's, the output of the source as it stands,
@@ -166,7 +165,8 @@ async function copyOutput(workbench) {
 
 function copyOnceShown(workbench) {
   if (!copyCanWait) {
-    workbench.status('The output shown is out of date, and this browser copies only at once: ' + PRESS_AGAIN);
+    workbench.status('The output shown is out of date, and this browser copies only at once: press Copy output again once '
+      + 'the output is shown.');
     return;
   }
   const text = workbench.translated().then(() => workbench.outputText());
@@ -179,7 +179,7 @@ function copyOnceShown(workbench) {
     writing = Promise.reject(error);
   }
   writing.then(async () => workbench.status(copiedWords(await text)),
-    () => workbench.status('The browser did not let the page copy once the output was shown: ' + PRESS_AGAIN));
+    () => workbench.status('The browser did not let the page copy the output once it was shown: press Copy output again.'));
 }
 
 // Drag and drop of files anywhere on the page, each drop handed to

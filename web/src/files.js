@@ -134,10 +134,10 @@ export function holderOf(name, file) {
 }
 
 // Whether a file is only a stand-in that a file opened may take the place
-// of: the only entry, an example as loaded or an empty unnamed source,
-// with nothing for undo to bring back. Nothing of it is lost.
+// of: the only entry, an example as loaded or an empty unnamed source, not
+// compared, with nothing for undo to bring back. Nothing of it is lost.
 export function isStandIn(file) {
-  if (list.length !== 1 || list[0] !== file) return false;
+  if (list.length !== 1 || list[0] !== file || file.comparison) return false;
   const { name, bytes, example } = factsOf(file);
   const asLoaded = (example && bytes !== null) || (name === PASTED_NAME && textOf(file) === '');
   return asLoaded && (!file.state || (undoDepth(file.state) === 0 && redoDepth(file.state) === 0));

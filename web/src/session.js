@@ -426,13 +426,14 @@ function writeNow() {
 }
 
 // After a change: a write once the typing pauses; at once when a file
-// came that the kept copy does not hold, the note saying so until it does.
+// came that the kept copy does not hold, the note saying so until it does
+// (unless it says already why nothing is written).
 function changed(now) {
   unwritten = true;
   clearTimeout(pending);
   pending = 0;
   const coming = describe ? unkept(describe().files) : [];
-  if (coming.length > 0 && told !== 'elsewhere') {
+  if (coming.length > 0 && told !== 'elsewhere' && told !== 'none') {
     say('writing', 'Keeping ' + (coming.length === 1 ? visibleName(coming[0].name) : formatCount(coming.length) + ' files')
       + ' in this browser\u2026');
   }

@@ -400,7 +400,7 @@ async function pollUntil(check, timeout = WAIT_TIMEOUT) {
 
 const SELENIUM_KEYS = {
   Control: Key.CONTROL, Shift: Key.SHIFT, Alt: Key.ALT, Enter: Key.ENTER, Escape: Key.ESCAPE, Home: Key.HOME,
-  End: Key.END, F8: Key.F8, Tab: Key.TAB, Backspace: Key.BACK_SPACE,
+  End: Key.END, F2: Key.F2, F8: Key.F8, Tab: Key.TAB, Backspace: Key.BACK_SPACE,
 };
 
 class WebKitPage {
@@ -667,16 +667,17 @@ for (const engineName of engines) {
     });
 
     test('Save all: a ZIP of each file\'s output as the program writes it', opts, async () => {
-      const page = await open(); // the page starts with examples/blink.inp
+      const page = await open(); // the page starts with examples/blink.inp, which gives way to the files opened
       const faulty = Buffer.from('; two faults\r\n\tLD\tA B\r\n\tLD\tA B\r\n\tNOP\r\n', 'latin1');
-      const opened = [{ name: 'traffic.inp', bytes: exampleBytes('traffic.inp') }, { name: 'Faulty.asm', bytes: faulty }];
+      const opened = [{ name: 'traffic.inp', bytes: exampleBytes('traffic.inp') }, { name: 'Faulty.asm', bytes: faulty },
+        { name: 'blink.inp', bytes: exampleBytes('blink.inp') }];
       await openFiles(page, opened);
+      assert.deepEqual((await files(page)).map((file) => file.name), opened.map(({ name }) => name));
       const saved = await page.download(() => page.click('#save-all'));
       assert.equal(saved.name, 'varnoske-outputs.zip');
       const entries = unzip(saved.bytes);
-      const expected = [{ name: 'blink.inp', bytes: exampleBytes('blink.inp') }, ...opened];
-      assert.deepEqual(Object.keys(entries).sort(), expected.map(({ name }) => name.replace(/\..*/, '').toUpperCase() + '.OUT').sort());
-      for (const { name, bytes } of expected) {
+      assert.deepEqual(Object.keys(entries).sort(), opened.map(({ name }) => name.replace(/\..*/, '').toUpperCase() + '.OUT').sort());
+      for (const { name, bytes } of opened) {
         assert.deepEqual(entries[name.replace(/\..*/, '').toUpperCase() + '.OUT'], runNative(bytes, name).output, name);
       }
       assert.deepEqual(await page.errors(), []);
@@ -696,6 +697,40 @@ for (const engineName of engines) {
       assert.equal(await text(page, '#difference-count'), '1 line differs from blink.expected');
       await page.click('#end-compare');
       assert.equal(await differences(page), null);
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+
+    test('the Save button names the output as this browser saves it', opts, async () => {
+      const page = await open();
+      for (const [given, saved] of [['../up.inp', '_UP.OUT'], ['sub/dir.inp', 'SUB_DIR.OUT']]) {
+        await page.evaluate((name) => { window.prompt = () => name; }, given);
+        await page.focus('#files li button');
+        await afterRun(page, () => page.press('F2'));
+        assert.equal(await text(page, '#save'), 'Save ' + saved, given);
+        assert.equal((await page.download(() => page.click('#save'))).name, saved, given);
+      }
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+
+    // Found in Firefox: 20 lines of 100,000 characters of short tokens
+    // drew every token of the 2,000 columns each side of the view.
+    test('20 lines of 100,000 characters of short tokens leave under 20,000 elements before any scroll', opts, async () => {
+      const page = await open();
+      const line = '\tDATA\t' + '1,'.repeat(49996) + '1';
+      const bytes = Buffer.from(Array(20).fill(line).join('\r\n') + '\r\n', 'latin1');
+      await afterRun(page, () => page.upload('#open', [{ name: 'long.inp', bytes }]));
+      // The numbers in view coloured, and a moment for whatever else comes.
+      await page.waitFor(() => document.querySelectorAll('#source .tk-number').length > 1000);
+      await page.evaluate(() => new Promise((settle) => setTimeout(settle, 500)));
+      const shown = await page.evaluate(() => ({
+        elements: document.querySelectorAll('*').length, sideways: document.querySelector('#source .cm-scroller').scrollLeft,
+      }));
+      assert.equal(shown.sideways, 0);
+      assert.ok(shown.elements < 20000, `${shown.elements} elements`);
+      console.log(`elements: ${engineName}: 20 lines of 100,000 characters: ${shown.elements} elements before any scroll`);
+      assert.equal(await outputOf(page), latin1(runNative(bytes, 'long.inp').output));
       assert.deepEqual(await page.errors(), []);
       await page.close();
     });
