@@ -135,6 +135,7 @@ class FirefoxEngine {
         'browser.download.useDownloadDir': true,
         'browser.download.always_ask_before_handling_new_types': false,
         'browser.download.start_downloads_in_tmp_dir': false,
+        'dom.events.testing.asyncClipboard': true, // the tests read the clipboard without the paste prompt
       },
       env: { ...process.env, HOME: this.scratch },
     });
@@ -709,6 +710,39 @@ for (const engineName of engines) {
         await afterRun(page, () => page.press('F2'));
         assert.equal(await text(page, '#save'), 'Save ' + saved, given);
         assert.equal((await page.download(() => page.click('#save'))).name, saved, given);
+      }
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+
+    test('Copy output pressed on a stale output copies the output once it is shown, or says to press again', opts, async (t) => {
+      if (!fs.existsSync(generator)) {
+        t.skip(`${generator} is missing`);
+        return;
+      }
+      const page = await open();
+      const bytes = generated(200000);
+      await page.evaluate(() => {
+        window.said = [];
+        const status = document.getElementById('status');
+        new MutationObserver(() => window.said.push(status.textContent)).observe(status, { childList: true, characterData: true, subtree: true });
+      });
+      await page.upload('#open', [{ name: 'stale.inp', bytes }]);
+      await page.waitFor(() => document.getElementById('output-pane').getAttribute('aria-busy') === 'true');
+      await page.click('#copy');
+      await page.evaluate(() => window.varnoske.translated());
+      await page.waitFor(() => /clipboard|press Copy output again/.test(document.getElementById('status').textContent));
+      const said = (await page.evaluate(() => window.said)).filter((words) => !/^Translating/.test(words));
+      const output = latin1(runNative(bytes, 'stale.inp').output);
+      const lines = await page.evaluate((n) => new Intl.NumberFormat().format(n), output.split('\r\n').length - 1);
+      const copied = `The output (${lines} lines) is on the clipboard.`;
+      // What it said it would do, then what it did: the new output on the clipboard, or a word to press again.
+      assert.match(said[0], /^Copy output waits for the translation|press Copy output again once the output is shown/, said.join(' | '));
+      assert.match(said.at(-1), new RegExp(copied.replace(/[().]/g, '\\$&') + '|press Copy output again'), said.join(' | '));
+      console.log(`copy: ${engineName}: ${said.at(-1)}`);
+      if (engineName === 'firefox') {
+        assert.equal(said.at(-1), copied);
+        assert.equal(await page.evaluate(() => navigator.clipboard.readText()), output);
       }
       assert.deepEqual(await page.errors(), []);
       await page.close();
