@@ -552,11 +552,14 @@ window.addEventListener('hashchange', async () => {
 
 session.startKeeping(() => ({
   current: project.currentIndex(),
-  files: project.all().map((file) => ({
-    record: file, name: file.name, bytes: project.keptBytes(file), text: () => project.textOf(file),
-    lineEnd: project.factsOf(file).lineEnd, saved: file.saved, echo: file.echo, example: project.factsOf(file).example,
-    named: file.named,
-  })),
+  files: project.all().map((file) => {
+    const facts = project.factsOf(file);
+    return {
+      record: file, name: file.name, get bytes() { return project.keptBytes(file); }, text: () => project.textOf(file),
+      lineEnd: facts.lineEnd, saved: file.saved, echo: file.echo, example: facts.example, named: file.named,
+      reloadable: facts.example && facts.bytes !== null, // an example as loaded: the page has it
+    };
+  }),
 }),
   (where, words) => {
     // Said again only when it changes, so that a screen reader hears it once.

@@ -37,7 +37,7 @@ const LOCK = 'varnoske.kept';    // Web Lock: one page of the browser writes at 
 const KEEP_AFTER_MS = 400;    // a pause in typing before the source is written away
 
 // Every file's state stands in its record (files.js); describe() tells it.
-let describe = null;          // () => { current, files: [{ record, name, bytes: Uint8Array or null once edited, text(), lineEnd, saved, echo, example, named }] }
+let describe = null;          // () => { current, files: [{ record, name, bytes: Uint8Array or null once edited, text(), lineEnd, saved, echo, example, named, reloadable }] }
 let tell = null;              // (where, words): 'indexeddb', 'localstorage', 'none', 'elsewhere' or 'writing', and what the page shows
 let told = '';                // the where last told
 let keptFiles = new WeakSet(); // the records of the files the kept copy holds, as this page last wrote or read it
@@ -250,8 +250,8 @@ function othersIn(newest) {
 // the files as described.
 function fileRecords() {
   const { current, files } = describe();
-  const records = files.map((file) => ({
-    name: file.name, bytes: file.bytes, text: file.bytes ? null : file.text(),
+  const records = files.map(({ bytes, ...file }) => ({
+    name: file.name, bytes, text: bytes ? null : file.text(),
     lineEnd: file.lineEnd, saved: file.saved, echo: file.echo, example: file.example, named: file.named,
   }));
   return { current, records, files };
@@ -263,13 +263,10 @@ function say(where, words) {
   tell(where, words);
 }
 
-// Whether the page could bring a file back as it stands if it were lost:
-// an example as it was loaded.
-const reloadable = (file) => file.example && file.bytes !== null;
-
 // The files the kept copy does not hold (an opened file not yet written);
-// none that the page could bring back itself.
-const unkept = (files) => files.filter((file) => !keptFiles.has(file.record) && !reloadable(file));
+// none that the page could bring back itself (reloadable: an example as it
+// was loaded).
+const unkept = (files) => files.filter((file) => !keptFiles.has(file.record) && !file.reloadable);
 
 // A size as people read it: bytes, KB or MB.
 function sizeText(size) {
