@@ -80,8 +80,8 @@ async function openFiles(files, workbench, example) {
   })));
   const opened = read.filter(({ bytes, name }) => {
     const { binary, control, of } = controlBytes(bytes);
-    return !binary || window.confirm(visibleName(name) + ' looks like a binary file, not a source: ' + control + ' of its first '
-      + of + ' bytes are NUL or control bytes. Open it all the same? It is translated as its bytes, as the program would.');
+    return !binary || window.confirm(visibleName(name) + ' looks like a binary file, not a source: ' + formatCount(control) + ' of its first '
+      + formatCount(of) + ' bytes are NUL or control bytes. Open it all the same? It is translated as its bytes, as the program would.');
   });
   if (opened.length < read.length) {
     const left = read.filter((file) => !opened.includes(file)).flatMap(({ name }, i) => (i > 0 ? [', ', { name }] : [{ name }]));

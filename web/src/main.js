@@ -504,7 +504,7 @@ function linkNote(...words) {
 async function copyLink() {
   const link = shareLink();
   if (link === null) {
-    linkNote('The link would be longer than ' + LINK_LIMIT / 1024 + ' KB, too long to share; Save source keeps the source in a file to pass on.');
+    linkNote('The link would be longer than ' + formatCount(LINK_LIMIT / 1024) + ' KB, too long to share; Save source keeps the source in a file to pass on.');
     $('save-source').focus();
     return;
   }
