@@ -3,7 +3,8 @@
 // NAME.OUT, Save all, Copy output, and the copy of the whole output with its last line end. Each
 // calls into the workbench (main.js).
 import { EditorView } from '@codemirror/view';
-import { visibleName } from './names.js';
+import { visibleName, savedName } from './names.js';
+import { formatCount } from './numbers.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -26,11 +27,12 @@ export function wholeOutputCopy(outputText) {
 // only when chosen with Enter, the pointer or the Load button.
 const BROWSING_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown']);
 
-// Hands bytes to the browser as a file to save, named name.
+// Hands bytes to the browser as a file to save, named name as a browser
+// saves it (savedName), the name the page shows.
 export function download(bytes, name) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  link.download = name;
+  link.download = savedName(name);
   document.body.append(link);
   link.click();
   link.remove();
@@ -78,8 +80,8 @@ async function openFiles(files, workbench, example) {
   })));
   const opened = read.filter(({ bytes, name }) => {
     const { binary, control, of } = controlBytes(bytes);
-    return !binary || window.confirm(visibleName(name) + ' looks like a binary file, not a source: ' + control + ' of its first '
-      + of + ' bytes are NUL or control bytes. Open it all the same? It is translated as its bytes, as the program would.');
+    return !binary || window.confirm(visibleName(name) + ' looks like a binary file, not a source: ' + formatCount(control) + ' of its first '
+      + formatCount(of) + ' bytes are NUL or control bytes. Open it all the same? It is translated as its bytes, as the program would.');
   });
   if (opened.length < read.length) {
     const left = read.filter((file) => !opened.includes(file)).flatMap(({ name }, i) => (i > 0 ? [', ', { name }] : [{ name }]));
@@ -138,19 +140,46 @@ function outputSaver(workbench) {
   };
 }
 
-// The output text as the file holds it, CR LF line ends included.
-// Not while the output shown is an older source's: the browser lets a page
-// copy only at a click, not once a long translation is done.
+// Whether Copy output can wait for a translation: a browser lets a page
+// copy only while a click is fresh, but takes a clipboard item whose text
+// is a promise then, and fills it once the promise settles.
+export const copyCanWait = typeof ClipboardItem === 'function' && typeof navigator !== 'undefined'
+  && Boolean(navigator.clipboard) && typeof navigator.clipboard.write === 'function';
+
+const copiedWords = (text) => 'The output (' + formatCount(text.split('\n').length - 1) + ' lines) is on the clipboard.';
+
+// The output text as the file holds it, CR LF line ends included. While the
+// output shown is an older source's, the output of the source as it stands,
+// once it is shown, where the browser can wait for it (copyCanWait); where
+// it cannot, the page says to press again then.
 async function copyOutput(workbench) {
   if (!workbench.current()) {
-    workbench.status('Copy output waits for the translation: it copies once the output is shown.');
+    copyOnceShown(workbench);
     return;
   }
   const text = workbench.outputText();
   const copied = await toClipboard(text);
-  const lines = text.split('\n').length - 1;
-  workbench.status(copied ? 'The output (' + lines + ' lines) is on the clipboard.'
+  workbench.status(copied ? copiedWords(text)
     : 'The browser did not let the page copy; select the output with Ctrl+A and copy it.');
+}
+
+function copyOnceShown(workbench) {
+  if (!copyCanWait) {
+    workbench.status('The output shown is out of date, and this browser copies only at once: press Copy output again once '
+      + 'the output is shown.');
+    return;
+  }
+  const text = workbench.translated().then(() => workbench.outputText());
+  workbench.status('Copy output waits for the translation: it copies the output once it is shown.');
+  let writing;
+  try {
+    const item = new ClipboardItem({ 'text/plain': text.then((words) => new Blob([words], { type: 'text/plain' })) });
+    writing = navigator.clipboard.write([item]);
+  } catch (error) {
+    writing = Promise.reject(error);
+  }
+  writing.then(async () => workbench.status(copiedWords(await text)),
+    () => workbench.status('The browser did not let the page copy the output once it was shown: press Copy output again.'));
 }
 
 // Drag and drop of files anywhere on the page, each drop handed to
@@ -216,6 +245,10 @@ export function wireControls(workbench) {
     workbench.status('Started afresh with an empty source; Ctrl+Z in the source brings the last one back.');
   });
   $('copy').addEventListener('click', () => copyOutput(workbench));
+  if (!copyCanWait) {
+    $('copy-waits').textContent = 'The output shown is not yet that of the source as it stands: Copy output copies nothing until '
+      + 'it is shown; press it again then.';
+  }
   // Ctrl+S (Cmd+S) saves the source, as Save source does; with Shift, the output.
   document.addEventListener('keydown', (event) => {
     if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 's') return;

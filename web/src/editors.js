@@ -4,7 +4,7 @@
 // (Ctrl+F), go to line (Ctrl+Alt+G), undo (Ctrl+Z, Ctrl+Y), several
 // selections (Ctrl+click, Ctrl+D), control bytes shown visibly. The page's
 // own layers (tints, lit lines, fault marks) come in through `extra`.
-import { EditorState, RangeSetBuilder, StateEffect } from '@codemirror/state';
+import { EditorState, Prec, RangeSetBuilder, StateEffect } from '@codemirror/state';
 import {
   EditorView, Decoration, ViewPlugin, keymap, lineNumbers, drawSelection, rectangularSelection, crosshairCursor,
 } from '@codemirror/view';
@@ -12,6 +12,8 @@ import {
   defaultKeymap, history, historyKeymap, insertNewline, cursorDocStart, cursorDocEnd,
 } from '@codemirror/commands';
 import { search, searchKeymap, highlightSelectionMatches } from '@codemirror/search';
+import { highlightingFor, syntaxTree } from '@codemirror/language';
+import { highlightTree } from '@lezer/highlight';
 import { tokenColours } from './notations.js';
 import { unicodeName } from './bytes.js';
 import { selectedText } from './look.js';
@@ -59,38 +61,49 @@ const rewindow = StateEffect.define(); // the pane scrolled sideways past the co
 
 // The columns marked: [first, last] offsets in a line. A TAB takes a column
 // or more, so an offset is never more than its column, nor less than its
-// column over the TAB width.
+// column over the TAB width. Wrapped, a line shows all its columns: the
+// editor draws only the rows near the view.
 function windowOf(view) {
+  if (view.lineWrapping) return [0, Infinity];
   const width = view.defaultCharacterWidth || 8;
   const { scrollLeft, clientWidth } = view.scrollDOM;
   const first = Math.floor(scrollLeft / width / view.state.tabSize) - WINDOW;
   return [Math.max(0, first), Math.ceil((scrollLeft + clientWidth) / width) + WINDOW];
 }
 
-function specialMarks(view, [first, last]) {
-  const builder = new RangeSetBuilder();
+// The parts of the lines in view that are marked: each line's columns
+// first..last, as [from, to) offsets in the document.
+function* windowedRanges(view, [first, last]) {
   const { doc } = view.state;
   for (const range of view.visibleRanges) {
     for (let at = range.from; at <= range.to;) {
       const line = doc.lineAt(at);
       const from = Math.max(at, line.from + first);
       const to = Math.min(range.to, line.to, line.from + last);
-      if (from < to) {
-        const text = doc.sliceString(from, to);
-        SPECIAL.lastIndex = 0;
-        for (let found = SPECIAL.exec(text); found; found = SPECIAL.exec(text)) {
-          const code = found[0].codePointAt(0);
-          let end = found.index + found[0].length;
-          let count = 1;
-          while (text.startsWith(found[0], end)) {
-            end += found[0].length;
-            ++count;
-          }
-          builder.add(from + found.index, from + end, markOf(code, count));
-          SPECIAL.lastIndex = end;
-        }
-      }
+      if (from < to) yield [from, to];
       at = line.to + 1;
+    }
+  }
+}
+
+const scrolledSideways = (update) => update.transactions.some((tr) => tr.effects.some((effect) => effect.is(rewindow)));
+
+function specialMarks(view, columns) {
+  const builder = new RangeSetBuilder();
+  const { doc } = view.state;
+  for (const [from, to] of windowedRanges(view, columns)) {
+    const text = doc.sliceString(from, to);
+    SPECIAL.lastIndex = 0;
+    for (let found = SPECIAL.exec(text); found; found = SPECIAL.exec(text)) {
+      const code = found[0].codePointAt(0);
+      let end = found.index + found[0].length;
+      let count = 1;
+      while (text.startsWith(found[0], end)) {
+        end += found[0].length;
+        ++count;
+      }
+      builder.add(from + found.index, from + end, markOf(code, count));
+      SPECIAL.lastIndex = end;
     }
   }
   return builder.finish();
@@ -110,14 +123,51 @@ const specialChars = ViewPlugin.fromClass(class {
     this.view = view;
   }
   update(update) {
-    if (update.docChanged || update.viewportChanged || update.geometryChanged ||
-        update.transactions.some((tr) => tr.effects.some((effect) => effect.is(rewindow)))) {
+    if (update.docChanged || update.viewportChanged || update.geometryChanged || scrolledSideways(update)) {
       this.window = windowOf(update.view);
       this.decorations = specialMarks(update.view, this.window);
     }
   }
   destroy() { this.view.scrollDOM.removeEventListener('scroll', this.onScroll); }
 }, { decorations: (plugin) => plugin.decorations });
+
+// The colours of the tokens, as the notations' highlighter gives them, drawn
+// for the same columns as the marks: the editor draws 2,000 columns each
+// side of the view of a long line, and a line of 100,000 characters of
+// short tokens would cost a thousand elements or more in each line in view.
+// The classes come from a state of their own that holds the highlighter,
+// so that nothing else draws them.
+const classesOf = EditorState.create({ extensions: tokenColours });
+const tokenClasses = { style: (tags) => highlightingFor(classesOf, tags) };
+const tokenMarks = new Map(); // by class
+
+function colourMarks(view, columns) {
+  const builder = new RangeSetBuilder();
+  const tree = syntaxTree(view.state);
+  for (const [from, to] of windowedRanges(view, columns)) {
+    highlightTree(tree, tokenClasses, (start, end, style) => {
+      let mark = tokenMarks.get(style);
+      if (!mark) tokenMarks.set(style, mark = Decoration.mark({ class: style }));
+      builder.add(start, end, mark);
+    }, from, to);
+  }
+  return builder.finish();
+}
+
+// Above the other marks, as the editor's own highlighter stands.
+const windowedColours = Prec.high(ViewPlugin.fromClass(class {
+  constructor(view) {
+    this.tree = syntaxTree(view.state);
+    this.decorations = colourMarks(view, windowOf(view));
+  }
+  update(update) {
+    const tree = syntaxTree(update.state);
+    if (tree !== this.tree || update.docChanged || update.viewportChanged || update.geometryChanged || scrolledSideways(update)) {
+      this.tree = tree;
+      this.decorations = colourMarks(update.view, windowOf(update.view));
+    }
+  }
+}, { decorations: (plugin) => plugin.decorations }));
 
 function shared(language, labelledBy, describedBy) {
   return [
@@ -133,7 +183,7 @@ function shared(language, labelledBy, describedBy) {
     search({ top: true }),
     highlightSelectionMatches(),
     language,
-    tokenColours,
+    windowedColours,
     // The text is reached by Tab as an editable element always is; said so
     // in its attributes too, so that checkers that only count tabindex
     // see that a pane scrolled sideways by a long line can be reached.

@@ -9,18 +9,20 @@
 // each under the name the program gives it.
 import { zipSync } from 'fflate';
 import { EditorState, StateEffect, StateField } from '@codemirror/state';
-import { invertedEffects, isolateHistory } from '@codemirror/commands';
+import { invertedEffects, isolateHistory, undoDepth, redoDepth } from '@codemirror/commands';
 import { bytesOf, latin1 } from './bytes.js';
-import { nameElement, visibleName } from './names.js';
+import { nameElement, visibleName, savedName } from './names.js';
+import { formatCount } from './numbers.js';
 
 export const PASTED_NAME = 'OUTPUT.INP'; // pasted or typed text runs as `varnoske output.inp output.out`
 
 // What a source is, beside its text: { name, bytes: as opened (null once
 // edited), given: text given to setSource (null once edited), lineEnd: of
-// the file as opened, CR LF for typed text }. Once a file has an editor
+// the file as opened, CR LF for typed text, example: it is one of the
+// page's examples }. Once a file has an editor
 // state these live in it and follow its history: undo after an example or
 // Start afresh brings back the name and the line ends with the text.
-const typed = { name: PASTED_NAME, bytes: null, given: null, lineEnd: '\r\n' };
+const typed = { name: PASTED_NAME, bytes: null, given: null, lineEnd: '\r\n', example: false };
 const setFacts = StateEffect.define();
 
 // The facts after a transaction: those it sets; after an edit, no longer the
@@ -55,8 +57,10 @@ export const giveFacts = (facts) => setFacts.of({ ...typed, ...facts });
 // before), saved: a file holds it as it stands, echo: /D, lines, errors,
 // warnings (null until translated), output: Uint8Array, outputName,
 // outputText and console (of the last run shown in the panes), comparison:
-// { name, bytes } of the reference compared with, or null }.
+// { name, bytes } of the reference compared with, or null, named: when it
+// got its name, in the order of the names given }.
 const list = [];
+let named = 0;       // names given so far: a file named later than another of the same name is numbered
 let current = 0;     // the index of the file shown
 let nav = null;      // the list's element
 let choose = null;   // (index): opens a file
@@ -75,7 +79,6 @@ export function useExtensions(sourceExtensions) {
 
 // A file's facts: { name, bytes, given, lineEnd }.
 export const factsOf = (file) => (file.state ? file.state.field(factsField) : file.facts);
-export const nameOf = (file) => factsOf(file).name;
 
 // The bytes a file is translated as, when it is unedited (opened or given
 // whole); null once edited (then its text is).
@@ -84,14 +87,15 @@ export function keptBytes(file) {
   return bytes !== null ? bytes : given !== null ? bytesOf(given) : null;
 }
 
-// A new file, not yet shown; its index. file: { name, bytes, text, lineEnd, saved, echo }.
+// A new file, not yet shown; its index. file: { name, bytes, text, lineEnd, saved, echo, example, named }.
 export function add(file) {
+  named = Math.max(named + 1, file.named || 0);
   list.push({
-    facts: { ...typed, name: file.name, bytes: file.bytes || null, lineEnd: file.lineEnd || '\r\n' },
+    facts: { ...typed, name: file.name, bytes: file.bytes || null, lineEnd: file.lineEnd || '\r\n', example: file.example === true },
     text: file.text === undefined ? null : file.text, state: null,
     saved: file.saved !== false, echo: file.echo === true,
     lines: null, errors: null, warnings: null, output: null, outputName: null, outputText: null, console: null,
-    comparison: null,
+    comparison: null, named: file.named || named,
     get name() { return factsOf(this).name; }, // read only: a file is named through its facts
   });
   render();
@@ -114,8 +118,29 @@ export function keepState(file, state) {
   const before = file.state && file.state.field(factsField);
   const after = state.field(factsField);
   file.state = state;
-  if (before && before.name !== after.name) render();
+  if (before && before.name !== after.name) {
+    file.named = ++named;
+    render();
+  }
   return before !== after;
+}
+
+// The entry a name is taken by, other than file: the same name but for
+// the case of its letters, which the program's output names do not tell
+// apart; null when it is free.
+export function holderOf(name, file) {
+  const wanted = name.toLowerCase();
+  return list.find((other) => other !== file && other.name.toLowerCase() === wanted) || null;
+}
+
+// Whether a file is only a stand-in that a file opened may take the place
+// of: the only entry, an example as loaded or an empty unnamed source, not
+// compared, with nothing for undo to bring back. Nothing of it is lost.
+export function isStandIn(file) {
+  if (list.length !== 1 || list[0] !== file || file.comparison) return false;
+  const { name, bytes, example } = factsOf(file);
+  const asLoaded = (example && bytes !== null) || (name === PASTED_NAME && textOf(file) === '');
+  return asLoaded && (!file.state || (undoDepth(file.state) === 0 && redoDepth(file.state) === 0));
 }
 
 // Whether a file holds the source as it stands.
@@ -171,7 +196,11 @@ export const summary = () => list.map((file) => ({
   name: file.name, lines: file.lines, errors: file.errors, warnings: file.warnings,
 }));
 
-const plural = (n, one, many) => (n === null ? '?' : n) + ' ' + (n === 1 ? one : many);
+// The files in the order they got their names: of two of one name, the
+// one named first keeps it plain, whatever is renamed or opened later.
+const byNaming = () => list.slice().sort((a, b) => a.named - b.named);
+
+const plural = (n, one, many) => (n === null ? '?' : formatCount(n)) + ' ' + (n === 1 ? one : many);
 
 // The entries: a button each, its name as text, then its counts.
 export function render() {
@@ -180,7 +209,12 @@ export function render() {
   const focusedAt = Math.min(entries.children.length - 1, list.length - 1,
     Array.prototype.indexOf.call(entries.children, document.activeElement && document.activeElement.closest('li')));
   const zipped = zipNames();
-  const seen = new Map(); // each name: how many entries so far hold it
+  const twins = new Map(); // each file: its number among the files of its name
+  const seen = new Map();  // each name: how many files so far hold it
+  for (const file of byNaming()) {
+    seen.set(file.name, (seen.get(file.name) || 0) + 1);
+    twins.set(file, seen.get(file.name));
+  }
   entries.replaceChildren(...list.map((file, index) => {
     const item = document.createElement('li');
     const button = document.createElement('button');
@@ -194,7 +228,7 @@ export function render() {
     counts.className = 'file-counts';
     counts.textContent = plural(file.lines, 'line', 'lines') + ', ' + plural(file.errors, 'fault', 'faults') + ', '
       + plural(file.warnings, 'warning', 'warnings');
-    button.append(name, ...marks(file, seen), counts);
+    button.append(name, ...marks(file, twins.get(file)), counts);
     // An output that Save all numbers says so, as the ZIP names it.
     const zipName = zipped.get(file);
     if (zipName && zipName !== file.outputName) {
@@ -230,13 +264,12 @@ export function render() {
   }
 }
 
-// After an entry's name: its number among entries of the same name (the
-// second blink.inp reads "blink.inp (2)"), and a mark (•) while no file
-// holds its edits, said in words to a screen reader.
-function marks(file, seen) {
+// After an entry's name: its number among entries of the same name, in
+// the order they got it (the second blink.inp reads "blink.inp (2)"), and
+// a mark (•) while no file holds its edits, said in words to a screen
+// reader.
+function marks(file, times) {
   const found = [];
-  const times = (seen.get(file.name) || 0) + 1;
-  seen.set(file.name, times);
   if (times > 1) {
     const twin = document.createElement('span');
     twin.className = 'file-twin';
@@ -300,25 +333,19 @@ export const renaming = (file, name) => setFacts.of({ ...factsOf(file), name });
 export function rename(file, name) {
   if (file.state) file.state = file.state.update({ effects: renaming(file, name), annotations: isolateHistory.of('full') }).state;
   else file.facts = { ...file.facts, name };
+  file.named = ++named;
   render();
 }
 
-// A name as a ZIP entry's: a name from a link may hold a path ('../x.inp')
-// or control characters; in the ZIP it stays one file's name in its folder.
-function entryName(name) {
-  const flat = name.replace(/[\u0000-\u001f\u007f/\\:]/g, '_');
-  return /^\.*$/.test(flat) ? '_' + flat : flat;
-}
-
 // The name of each file's output in Save all's ZIP: the name the program
-// gives it, a second of the same name numbered (BLINK-2.OUT). The list
-// shows the numbered ones.
+// gives it as a browser saves it (names.js), a second of the same name
+// numbered (BLINK-2.OUT). The list shows the numbered ones.
 function zipNames() {
   const names = new Map();
   const taken = new Set();
-  for (const file of list) {
+  for (const file of byNaming()) {
     if (!file.output) continue;
-    const outputName = entryName(file.outputName);
+    const outputName = savedName(file.outputName);
     let name = outputName;
     const dot = name.lastIndexOf('.');
     for (let n = 2; taken.has(name); ++n) {

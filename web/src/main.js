@@ -20,9 +20,10 @@ import { notations } from './notations.js';
 import { sourceExtensions, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
 import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView, knowFaults } from './faults.js';
-import { wireControls, wholeOutputCopy, download, toClipboard } from './controls.js';
+import { wireControls, wholeOutputCopy, download, toClipboard, copyCanWait } from './controls.js';
 import { linkOf, isShared, LINK_LIMIT } from './share.js';
-import { showWords, visibleName } from './names.js';
+import { showWords, visibleName, savedName } from './names.js';
+import { formatCount } from './numbers.js';
 import * as session from './session.js';
 import { applyLook, wireSettings, tabWidthExtension, settingEffects } from './settings.js';
 import { wireKeys } from './keys.js';
@@ -86,6 +87,9 @@ const shown = () => project.currentFile(); // the file in the panes: its record 
 // The shown file's output as the file holds it, and the name the program gives it.
 const outputTextOf = (file) => (file.outputText !== null ? file.outputText : file.output ? latin1(file.output) : '');
 const outputNameOf = (file) => file.outputName || 'OUTPUT.OUT';
+
+// Save NAME.OUT names the file as the browser saves it.
+const showSaveName = (outputName) => showWords($('save'), 'Save ', { name: savedName(outputName) });
 
 const showFaults = faultList($('faults'), $('no-faults'), (line) => pairing.selectSourceLine(line));
 
@@ -180,12 +184,13 @@ function show(run) {
   showDiagnostics(sourceView, rows);
   outputContainer.dataset.msLines = (performance.now() - pairingStarted).toFixed(2);
   showWords($('names'), { name: run.inputName }, ' \u2192 ', { name: outputName });
-  showWords($('save'), 'Save ', { name: outputName });
+  showSaveName(outputName);
   const ms = performance.now() - asked;
   const foreign = run.foreignLines > 0
-    ? ', ' + run.foreignLines + ' with a character that has no Latin-1 byte (translated as ?)' : '';
-  const warnings = run.warnings.length > 0 ? ', ' + run.warnings.length + ' with a warning' : '';
-  const counts = run.lineCount + ' source lines, ' + run.errorCount + ' with a fault' + foreign + warnings;
+    ? ', ' + formatCount(run.foreignLines) + ' with a character that has no Latin-1 byte (translated as ?)' : '';
+  const warned = new Set(run.warnings.map((warning) => warning.line)).size; // a line may have several
+  const warnings = warned > 0 ? ', ' + formatCount(warned) + ' with a warning' : '';
+  const counts = formatCount(run.lineCount) + ' source lines, ' + formatCount(run.errorCount) + ' with a fault' + foreign + warnings;
   const said = { file: shown(), counts: plainWords(note) + counts };
   showStatus(...note, counts + '; translated in ' + ms.toFixed(1) + ' ms.');
   if (said.file !== saidCounts.file || said.counts !== saidCounts.counts) say(said.counts + '.');
@@ -200,8 +205,9 @@ function show(run) {
 // when they are folded away.
 function showCounts(faults, warnings) {
   const lines = consoleView.state.doc.lines - (consoleView.state.doc.line(consoleView.state.doc.lines).length === 0 ? 1 : 0);
-  $('console-count').textContent = '(' + lines + (lines === 1 ? ' line)' : ' lines)');
-  $('fault-count').textContent = '(' + faults + (warnings > 0 ? ', ' + warnings + (warnings === 1 ? ' warning)' : ' warnings)') : ')');
+  $('console-count').textContent = '(' + formatCount(lines) + (lines === 1 ? ' line)' : ' lines)');
+  $('fault-count').textContent = '(' + formatCount(faults)
+    + (warnings > 0 ? ', ' + formatCount(warnings) + (warnings === 1 ? ' warning)' : ' warnings)') : ')');
 }
 
 // Something the translation depends on changed: the source or /D; large:
@@ -215,8 +221,9 @@ function changed(large = false) {
 
 // While the output shown is not that of the source as it stands: the
 // output, the console and the faults marked busy (and so drawn stale), the
-// status saying so, Save waiting for the translation and Copy output not
-// copying until it is shown; all undone when it is.
+// status saying so, Save waiting for the translation and Copy output
+// waiting for it too (or, where the browser cannot wait, not copying until
+// it is shown); all undone when it is.
 function showStale(on) {
   clearTimeout(staleTimer);
   staleTimer = 0;
@@ -224,10 +231,10 @@ function showStale(on) {
   staleShown = on;
   for (const id of ['output-pane', 'console-pane', 'faults-pane', 'names']) $(id).setAttribute('aria-busy', String(on));
   if (on) $('save').textContent = 'Save when translated';
-  else showWords($('save'), 'Save ', { name: outputNameOf(shown()) });
+  else showSaveName(outputNameOf(shown()));
   $('save').setAttribute('aria-describedby', on ? 'names save-waits' : 'names');
   const copy = $('copy');
-  copy.setAttribute('aria-disabled', String(on));
+  copy.setAttribute('aria-disabled', String(on && !copyCanWait));
   for (const [name, value] of [['aria-describedby', 'copy-waits'], ['title', $('copy-waits').textContent]]) {
     if (on) copy.setAttribute(name, value);
     else copy.removeAttribute(name);
@@ -241,7 +248,7 @@ function showStale(on) {
 function progressed(run) {
   if (run.version !== version || shownVersion === version || (run.done === run.of && !staleShown)) return;
   showStale(true);
-  showStatus('Translating\u2026 ' + run.done.toLocaleString('en') + ' of ' + run.of.toLocaleString('en') + ' lines'
+  showStatus('Translating\u2026 ' + formatCount(run.done) + ' of ' + formatCount(run.of) + ' lines'
     + (run.done === run.of ? '; showing the output\u2026' : ''));
 }
 
@@ -265,12 +272,12 @@ function putSource({ insert, annotations = [], ...step }) {
 // An opened file or an example: one step of the source's history, which
 // undo takes back (not the example the page starts with, first). A file
 // holds it as it stands.
-function loadSource(bytes, name, first = false) {
+function loadSource(bytes, name, { first = false, example = false } = {}) {
   if (!first) touched = true;
   project.setSaved(shown(), true);
   putSource({
     insert: latin1(bytes), selection: EditorSelection.cursor(0), annotations: [Transaction.addToHistory.of(!first)],
-    effects: project.giveFacts({ name, bytes, lineEnd: session.lineEndOf(bytes) }),
+    effects: project.giveFacts({ name, bytes, lineEnd: session.lineEndOf(bytes), example }),
   });
 }
 
@@ -281,11 +288,11 @@ function loadExample(bytes, name, first = false) {
   const file = shown();
   const { bytes: opened, given } = project.factsOf(file);
   if (first || file.saved || opened !== null || given !== null || project.textOf(file).length === 0) {
-    loadSource(bytes, name, first);
+    loadSource(bytes, name, { first, example: true });
     return;
   }
   const left = file.name;
-  openFiles([{ bytes, name }]);
+  openFiles([{ bytes, name, example: true }]);
   status('The example ', { name }, ' has an entry of its own; ', { name: left }, ' keeps its edits.');
 }
 
@@ -404,13 +411,23 @@ function sourceToSave() {
   return bytes;
 }
 
-// Gives a file another name, asked for; the output's name follows.
+// Gives a file another name, asked for; the output's name follows. A name
+// another entry has is refused, and asked for again: that file and the
+// name of its output stay as they are.
 function renameFile(index) {
   const file = project.all()[index];
   if (!file) return;
-  const asked = window.prompt('A new name for ' + visibleName(file.name) + ':', file.name);
-  const name = asked === null ? '' : asked.trim();
-  if (name === '' || name === file.name) return;
+  let question = 'A new name for ' + visibleName(file.name) + ':';
+  let name = file.name;
+  for (;;) {
+    const asked = window.prompt(question, name);
+    name = asked === null ? '' : asked.trim();
+    if (name === '' || name === file.name) return;
+    const holder = project.holderOf(name, file);
+    if (!holder) break;
+    question = visibleName(holder.name) + ' is the name of another file of the list. Another name for ' + visibleName(file.name) + ':';
+    status('Not renamed: ', { name: holder.name }, ' is the name of another file of the list.');
+  }
   if (file === shown()) {
     sourceView.dispatch({ effects: project.renaming(file, name), annotations: isolateHistory.of('full') });
   } else {
@@ -424,7 +441,7 @@ function renameFile(index) {
 function newFile() {
   touched = true;
   const index = project.add({ name: PASTED_NAME, text: '', echo: shown().echo });
-  session.listChanged();
+  session.listChanged(true);
   showFile(index);
   sourceView.focus();
 }
@@ -444,15 +461,19 @@ function closeFile(index) {
 }
 
 // Files opened or dropped together: each an entry of the list, with /D as
-// the shown file has it (or echo); the first is shown.
+// the shown file has it (or echo); the first is shown. A stand-in (the
+// example the page starts with, as it was loaded) gives way to them, as an
+// empty untitled editor does. Kept at once, not after a pause.
 function openFiles(opened, echo = shown().echo) {
   if (opened.length === 0) return;
   touched = true;
+  const standIn = project.isStandIn(shown());
   const first = project.all().length;
-  for (const { bytes, name } of opened) project.add({ name, bytes, lineEnd: session.lineEndOf(bytes), echo });
+  for (const { bytes, name, example } of opened) project.add({ name, bytes, lineEnd: session.lineEndOf(bytes), echo, example });
   for (let i = first + 1; i < project.all().length; ++i) translateApart(project.all()[i]);
-  session.listChanged();
   showFile(first);
+  if (standIn) project.remove(0);
+  session.listChanged(true);
 }
 
 // Save all: one ZIP of every file's output, each translated as it stands.
@@ -461,7 +482,7 @@ async function saveAll() {
   await allTranslated();
   const files = project.all().filter((file) => file.output);
   download(project.zipOfOutputs(), 'varnoske-outputs.zip');
-  status('Saved the output of ' + files.length + (files.length === 1 ? ' file' : ' files') + ' in varnoske-outputs.zip.');
+  status('Saved the output of ' + formatCount(files.length) + (files.length === 1 ? ' file' : ' files') + ' in varnoske-outputs.zip.');
 }
 
 // The link that holds the source as it is translated, its name and /D;
@@ -483,12 +504,12 @@ function linkNote(...words) {
 async function copyLink() {
   const link = shareLink();
   if (link === null) {
-    linkNote('The link would be longer than ' + LINK_LIMIT / 1024 + ' KB, too long to share; Save source keeps the source in a file to pass on.');
+    linkNote('The link would be longer than ' + formatCount(LINK_LIMIT / 1024) + ' KB, too long to share; Save source keeps the source in a file to pass on.');
     $('save-source').focus();
     return;
   }
   const { name } = shown();
-  if (await toClipboard(link)) linkNote('The link to ', { name }, ' (' + link.length + ' characters) is on the clipboard.');
+  if (await toClipboard(link)) linkNote('The link to ', { name }, ' (' + formatCount(link.length) + ' characters) is on the clipboard.');
   else linkNote('The browser did not let the page copy the link.');
 }
 
@@ -516,7 +537,7 @@ function openShared(found, inPlace) {
   if (inPlace) {
     project.setEcho(shown(), echo); // /D as the link has it
     $('echo').checked = echo;
-    loadSource(bytes, name, true);
+    loadSource(bytes, name, { first: true });
   } else {
     openFiles([{ bytes, name }], echo);
   }
@@ -531,10 +552,14 @@ window.addEventListener('hashchange', async () => {
 
 session.startKeeping(() => ({
   current: project.currentIndex(),
-  files: project.all().map((file) => ({
-    name: file.name, bytes: project.keptBytes(file), text: () => project.textOf(file),
-    lineEnd: project.factsOf(file).lineEnd, saved: file.saved, echo: file.echo,
-  })),
+  files: project.all().map((file) => {
+    const facts = project.factsOf(file);
+    return {
+      record: file, name: file.name, get bytes() { return project.keptBytes(file); }, text: () => project.textOf(file),
+      lineEnd: facts.lineEnd, saved: file.saved, echo: file.echo, example: facts.example, named: file.named,
+      reloadable: facts.example && facts.bytes !== null, // an example as loaded: the page has it
+    };
+  }),
 }),
   (where, words) => {
     // Said again only when it changes, so that a screen reader hears it once.
@@ -543,8 +568,17 @@ session.startKeeping(() => ({
     if (kept.textContent !== words) kept.textContent = words;
     $('elsewhere').hidden = where !== 'elsewhere';
   });
-// Another tab changed the kept project: take its files, or write this one's over them.
-$('reload-kept').addEventListener('click', () => window.location.reload());
+// Another tab changed the kept project: take its files, or write this one's
+// over them. Taking them asks first when this tab has edits not saved to a
+// file, and then the page does not ask again as it goes.
+$('reload-kept').addEventListener('click', () => {
+  const edited = project.all().filter((file) => !file.saved).map((file) => visibleName(file.name));
+  if (edited.length > 0 && !window.confirm('Reload the project as the other tab left it? The edits of '
+    + edited.join(', ') + ' in this tab are not saved to a file and would be lost. (Keep yours keeps them; Save source saves the file shown.)')) {
+    return;
+  }
+  session.reloadKept();
+});
 $('keep-mine').addEventListener('click', () => session.keepMine());
 // The page starts with an example in its first file, at once, so that the
 // hooks have a source from the start; the files kept from before take the

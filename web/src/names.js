@@ -46,3 +46,17 @@ export function nameElement(name) {
 export function showWords(element, ...parts) {
   element.replaceChildren(...parts.map((part) => (typeof part === 'string' ? part : nameElement(part.name))));
 }
+
+// The name a browser saves a download under, and so the one the page hands
+// it and shows: a file's name in its folder. A path's separators, the
+// characters that file systems or browsers refuse or read as an escape
+// (: * ? " < > | %) and the characters that would act unseen become '_';
+// blanks, dots and tildes at either end go. What browsers do with such
+// names differs (one writes ' X' as '_X', another as 'X'); a name without
+// them each keeps as it is. A name of nothing else is saved as 'download'.
+const REFUSED = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}/\\:*?"<>|%]/gu;
+const ENDS = /^[\s.~]+|[\s.~]+$/gu;
+export function savedName(name) {
+  const kept = name.replace(REFUSED, '_').replace(ENDS, '');
+  return kept === '' ? 'download' : kept;
+}

@@ -1,6 +1,8 @@
 // The console and the faults under the panes: the bar above them sets
-// their height (dragged, or with the arrow keys on it) or folds them away
-// to their headings, which keep the counts in view. Both stay (settings.js).
+// their height (dragged, or with the arrow keys, Page Up and Page Down on
+// it; Home and End take it to its ends, the console and the faults at
+// their least and their most) or folds them away to their headings, which
+// keep the counts in view. Both stay (settings.js).
 import { setting, keep } from './settings.js';
 
 const $ = (id) => document.getElementById(id);
@@ -36,7 +38,7 @@ export function wireReports(onResize) {
 
   const current = () => $('console-pane').getBoundingClientRect().height;
   bar.addEventListener('keydown', (event) => {
-    const by = { ArrowUp: STEP, ArrowDown: -STEP, PageUp: 4 * STEP, PageDown: -4 * STEP }[event.key];
+    const by = { ArrowUp: STEP, ArrowDown: -STEP, PageUp: 4 * STEP, PageDown: -4 * STEP, Home: -Infinity, End: Infinity }[event.key];
     if (by === undefined) return;
     event.preventDefault();
     setHeight(current() + by, true);

@@ -23,6 +23,8 @@
 // the text one byte a character (Latin-1), with the line ends the file had
 // when opened, or CR LF for typed text.
 import { bytesOf, latin1 } from './bytes.js';
+import { visibleName } from './names.js';
+import { formatCount } from './numbers.js';
 
 const DATABASE = 'varnoske';
 const FILES = 'files';        // object store: one record a file, by its id
@@ -35,8 +37,11 @@ const LOCK = 'varnoske.kept';    // Web Lock: one page of the browser writes at 
 const KEEP_AFTER_MS = 400;    // a pause in typing before the source is written away
 
 // Every file's state stands in its record (files.js); describe() tells it.
-let describe = null;          // () => { current, files: [{ name, bytes: Uint8Array or null once edited, text(), lineEnd, saved, echo }] }
-let say = null;               // (where, words): 'indexeddb', 'localstorage', 'none' or 'elsewhere', and what the page shows
+let describe = null;          // () => { current, files: [{ record, name, bytes: Uint8Array or null once edited, text(), lineEnd, saved, echo, example, named, reloadable }] }
+let tell = null;              // (where, words): 'indexeddb', 'localstorage', 'none', 'elsewhere' or 'writing', and what the page shows
+let told = '';                // the where last told
+let keptFiles = new WeakSet(); // the records of the files the kept copy holds, as this page last wrote or read it
+let leaving = false;          // the page goes on a choice already asked for: no question as it unloads
 let pending = 0;              // timer of a write waiting for a pause
 let writing = null;           // the write under way, a promise
 let again = false;            // another change came while a write was under way
@@ -241,21 +246,34 @@ function othersIn(newest) {
   return newest !== null && stamp !== kept.stamp && stamp !== overrule;
 }
 
-// The records of the files as they stand, and the index of the one shown.
+// The records of the files as they stand, the index of the one shown, and
+// the files as described.
 function fileRecords() {
   const { current, files } = describe();
-  const records = files.map((file) => ({
-    name: file.name, bytes: file.bytes, text: file.bytes ? null : file.text(),
-    lineEnd: file.lineEnd, saved: file.saved, echo: file.echo,
+  const records = files.map(({ bytes, ...file }) => ({
+    name: file.name, bytes, text: bytes ? null : file.text(),
+    lineEnd: file.lineEnd, saved: file.saved, echo: file.echo, example: file.example, named: file.named,
   }));
-  return { current, records };
+  return { current, records, files };
 }
+
+// What the page is told: where the files are kept, and in what words.
+function say(where, words) {
+  told = where;
+  tell(where, words);
+}
+
+// The files the kept copy does not hold (an opened file not yet written);
+// none that the page could bring back itself (reloadable: an example as it
+// was loaded).
+const unkept = (files) => files.filter((file) => !keptFiles.has(file.record) && !file.reloadable);
 
 // A size as people read it: bytes, KB or MB.
 function sizeText(size) {
-  if (size < 1024) return size + (size === 1 ? ' byte' : ' bytes');
-  if (size < 1048576) return (size / 1024).toFixed(1) + ' KB';
-  return (size / 1048576).toFixed(1) + ' MB';
+  const tenths = (n) => formatCount(Math.round(n * 10) / 10);
+  if (size < 1024) return formatCount(size) + (size === 1 ? ' byte' : ' bytes');
+  if (size < 1048576) return tenths(size / 1024) + ' KB';
+  return tenths(size / 1048576) + ' MB';
 }
 
 // When a copy was kept: its time of day, and its day when not today.
@@ -292,7 +310,7 @@ const ELSEWHERE = 'This project was changed in another tab: reload it, or keep y
 // and keepMine() lets this one's go over it. Pages of the browser write one
 // at a time where it has Web Locks.
 async function write() {
-  const { current, records } = fileRecords();
+  const { current, records, files } = fileRecords();
   const stamp = newStamp();
   const when = Date.now();
   const size = records.reduce((sum, file) => sum + (file.bytes ? file.bytes.length : file.text.length), 0);
@@ -311,9 +329,10 @@ async function write() {
     kept = { stamp, when };
     ++keptChanges;
     overrule = null;
+    keptFiles = new WeakSet(files.map((file) => file.record));
     clearOther();
     say(where, 'Kept in this browser.');
-    told(stamp);
+    tellOthers(stamp);
   };
   let refusal; // why the browser refused the last store tried
   try {
@@ -351,7 +370,7 @@ function oneAtATime(act) {
 // a storage event, when they are shown again, and at the latest before they
 // write next.
 let channel = null;
-function told(stamp) {
+function tellOthers(stamp) {
   try { if (channel) channel.postMessage({ stamp }); } catch { /* no one to tell */ }
 }
 
@@ -403,29 +422,49 @@ function writeNow() {
   return writing;
 }
 
-// After a change: a write once the typing pauses.
-function changed() {
+// After a change: a write once the typing pauses; at once when a file
+// came that the kept copy does not hold, the note saying so until it does
+// (unless it says already why nothing is written).
+function changed(now) {
   unwritten = true;
   clearTimeout(pending);
-  pending = setTimeout(writeNow, KEEP_AFTER_MS);
+  pending = 0;
+  const coming = describe ? unkept(describe().files) : [];
+  if (coming.length > 0 && told !== 'elsewhere' && told !== 'none') {
+    say('writing', 'Keeping ' + (coming.length === 1 ? visibleName(coming[0].name) : formatCount(coming.length) + ' files')
+      + ' in this browser\u2026');
+  }
+  if (now) writeNow();
+  else pending = setTimeout(writeNow, KEEP_AFTER_MS);
 }
 
-// Starts keeping: describe() tells the files as they stand, say(where, words)
-// tells the page where it is kept. Leaving the page (or hiding it) writes at
-// once; closing or reloading it while a file does not hold the source as it
-// stands asks first.
-export function startKeeping(describeFile, tell) {
-  describe = describeFile;
-  say = tell;
+// Starts keeping: describe() tells the files as they stand, tell(where,
+// words) tells the page where it is kept. Leaving the page (or hiding it)
+// writes at once; closing or reloading it asks first while a file does not
+// hold the source as it stands, or while the kept copy does not yet hold
+// every file (a file opened a moment before, a write under way or
+// refused).
+export function startKeeping(describeFiles, tellPage) {
+  describe = describeFiles;
+  tell = tellPage;
   listenToOthers();
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden' && pending) writeNow(); });
   window.addEventListener('pagehide', () => { if (pending) writeNow(); });
   window.addEventListener('beforeunload', (event) => {
+    if (leaving) return;
     if (pending) writeNow();
-    if (describe().files.every((file) => file.saved)) return;
+    const { files } = describe();
+    if (!writing && files.every((file) => file.saved) && unkept(files).length === 0) return;
     event.preventDefault();
     event.returnValue = ''; // older browsers ask only when it is set
   });
+}
+
+// Reloads the page to take the project another tab kept, the person
+// having chosen so: the page asks nothing more as it goes.
+export function reloadKept() {
+  leaving = true;
+  window.location.reload();
 }
 
 // Reads the session kept by an earlier visit and gives take() what it
@@ -445,6 +484,7 @@ export function restore(take) {
       clearTimeout(pending);
       pending = 0;
       unwritten = false;
+      keptFiles = new WeakSet(describe().files.map((file) => file.record));
     }
   }).finally(() => { reading = null; });
   return reading;
@@ -466,8 +506,9 @@ async function readKept() {
   return { session, current: Math.max(0, session.files.indexOf(session.current)), files };
 }
 
-// A change of the files (a list, a text, a name, /D): kept a moment later.
-export const listChanged = () => changed();
+// A change of the files (a list, a text, a name, /D): kept a moment later;
+// now: at once (a file added).
+export const listChanged = (now = false) => changed(now);
 
 // The bytes Save source writes for a file ({ bytes, text(), lineEnd }).
 export function bytesToSave({ bytes, text, lineEnd }) {

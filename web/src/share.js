@@ -21,6 +21,7 @@
 // INFLATED_LIMIT, loads nothing. Links are read on the translator's thread
 // (worker.js), so that a large one never holds up the page.
 import { deflateSync, Inflate } from 'fflate';
+import { formatCount } from './numbers.js';
 
 const PREFIX = '#share=';
 const FORM_BYTE = (2 << 3) | 6;                 // form 2, as the first byte says it
@@ -28,7 +29,7 @@ const TRAILER = 8;                              // the length and the check
 export const LINK_LIMIT = 65536;                // a longer link is not offered
 export const INFLATED_LIMIT = 4 * 1024 * 1024;  // what a link may hold, at most
 const STEP = 1024;                              // deflated bytes inflated at a time (at most about 1 MB out)
-const megabytes = (size) => (size / 1048576).toFixed(1).replace(/\.0$/, '') + ' MB';
+const megabytes = (size) => formatCount(Math.round(size / 104857.6) / 10) + ' MB';
 
 const toBase64url = (bytes) => {
   let text = '';
@@ -152,10 +153,7 @@ function readChecked(link) {
   // Deflate gives at most 258 bytes for two bits (a length and a distance code of one bit each).
   if (length > deflated.length * 1032 + 1024) return { reason: altered + ' (it says that it holds more than its data can)' };
   if (length > INFLATED_LIMIT) {
-    return {
-      reason: 'it says that it holds ' + megabytes(length) + ' (' + length.toLocaleString('en') + ' bytes), more than the '
-        + megabytes(INFLATED_LIMIT) + ' a link may hold',
-    };
+    return { reason: 'it says that it holds ' + formatCount(length) + ' bytes, more than ' + megabytes(INFLATED_LIMIT) + ', the most a link may hold' };
   }
   const inflated = inflateWithin(deflated, length);
   if (inflated.reason) return { reason: altered + ' (' + inflated.reason + ')' };
@@ -167,7 +165,7 @@ function readChecked(link) {
 // A link of form 1, which carries no check.
 function readUnchecked(link) {
   const inflated = inflateWithin(link, INFLATED_LIMIT);
-  if (inflated.over) return { reason: 'it would hold more than the ' + megabytes(INFLATED_LIMIT) + ' a link may hold' };
+  if (inflated.over) return { reason: 'it would hold more than ' + megabytes(INFLATED_LIMIT) + ', the most a link may hold' };
   if (inflated.reason) return inflated;
   const { bytes } = inflated;
   if (bytes.length < 1 || bytes[0] !== 1) return { reason: 'it is not of a form this page writes' };

@@ -135,6 +135,7 @@ class FirefoxEngine {
         'browser.download.useDownloadDir': true,
         'browser.download.always_ask_before_handling_new_types': false,
         'browser.download.start_downloads_in_tmp_dir': false,
+        'dom.events.testing.asyncClipboard': true, // the tests read the clipboard without the paste prompt
       },
       env: { ...process.env, HOME: this.scratch },
     });
@@ -400,7 +401,7 @@ async function pollUntil(check, timeout = WAIT_TIMEOUT) {
 
 const SELENIUM_KEYS = {
   Control: Key.CONTROL, Shift: Key.SHIFT, Alt: Key.ALT, Enter: Key.ENTER, Escape: Key.ESCAPE, Home: Key.HOME,
-  End: Key.END, F8: Key.F8, Tab: Key.TAB, Backspace: Key.BACK_SPACE,
+  End: Key.END, F2: Key.F2, F8: Key.F8, Tab: Key.TAB, Backspace: Key.BACK_SPACE,
 };
 
 class WebKitPage {
@@ -667,16 +668,17 @@ for (const engineName of engines) {
     });
 
     test('Save all: a ZIP of each file\'s output as the program writes it', opts, async () => {
-      const page = await open(); // the page starts with examples/blink.inp
+      const page = await open(); // the page starts with examples/blink.inp, which gives way to the files opened
       const faulty = Buffer.from('; two faults\r\n\tLD\tA B\r\n\tLD\tA B\r\n\tNOP\r\n', 'latin1');
-      const opened = [{ name: 'traffic.inp', bytes: exampleBytes('traffic.inp') }, { name: 'Faulty.asm', bytes: faulty }];
+      const opened = [{ name: 'traffic.inp', bytes: exampleBytes('traffic.inp') }, { name: 'Faulty.asm', bytes: faulty },
+        { name: 'blink.inp', bytes: exampleBytes('blink.inp') }];
       await openFiles(page, opened);
+      assert.deepEqual((await files(page)).map((file) => file.name), opened.map(({ name }) => name));
       const saved = await page.download(() => page.click('#save-all'));
       assert.equal(saved.name, 'varnoske-outputs.zip');
       const entries = unzip(saved.bytes);
-      const expected = [{ name: 'blink.inp', bytes: exampleBytes('blink.inp') }, ...opened];
-      assert.deepEqual(Object.keys(entries).sort(), expected.map(({ name }) => name.replace(/\..*/, '').toUpperCase() + '.OUT').sort());
-      for (const { name, bytes } of expected) {
+      assert.deepEqual(Object.keys(entries).sort(), opened.map(({ name }) => name.replace(/\..*/, '').toUpperCase() + '.OUT').sort());
+      for (const { name, bytes } of opened) {
         assert.deepEqual(entries[name.replace(/\..*/, '').toUpperCase() + '.OUT'], runNative(bytes, name).output, name);
       }
       assert.deepEqual(await page.errors(), []);
@@ -696,6 +698,73 @@ for (const engineName of engines) {
       assert.equal(await text(page, '#difference-count'), '1 line differs from blink.expected');
       await page.click('#end-compare');
       assert.equal(await differences(page), null);
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+
+    test('the Save button names the output as this browser saves it', opts, async () => {
+      const page = await open();
+      for (const [given, saved] of [['../up.inp', '_UP.OUT'], ['sub/dir.inp', 'SUB_DIR.OUT']]) {
+        await page.evaluate((name) => { window.prompt = () => name; }, given);
+        await page.focus('#files li button');
+        await afterRun(page, () => page.press('F2'));
+        assert.equal(await text(page, '#save'), 'Save ' + saved, given);
+        assert.equal((await page.download(() => page.click('#save'))).name, saved, given);
+      }
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+
+    test('Copy output pressed on a stale output copies the output once it is shown, or says to press again', opts, async (t) => {
+      if (!fs.existsSync(generator)) {
+        t.skip(`${generator} is missing`);
+        return;
+      }
+      const page = await open();
+      const bytes = generated(200000);
+      await page.evaluate(() => {
+        window.said = [];
+        const status = document.getElementById('status');
+        new MutationObserver(() => window.said.push(status.textContent)).observe(status, { childList: true, characterData: true, subtree: true });
+      });
+      await page.upload('#open', [{ name: 'stale.inp', bytes }]);
+      await page.waitFor(() => document.getElementById('output-pane').getAttribute('aria-busy') === 'true');
+      await page.click('#copy');
+      await page.evaluate(() => window.varnoske.translated());
+      await page.waitFor(() => /clipboard|press Copy output again/.test(document.getElementById('status').textContent));
+      const said = (await page.evaluate(() => window.said)).filter((words) => !/^Translating/.test(words));
+      const output = latin1(runNative(bytes, 'stale.inp').output);
+      const lines = await page.evaluate((n) => new Intl.NumberFormat().format(n), output.split('\r\n').length - 1);
+      const copied = `The output (${lines} lines) is on the clipboard.`;
+      // What it said it would do, then what it did: the new output on the clipboard, or a word to press again.
+      assert.match(said[0], /^Copy output waits for the translation|press Copy output again once the output is shown/, said.join(' | '));
+      assert.match(said.at(-1), new RegExp(copied.replace(/[().]/g, '\\$&') + '|press Copy output again'), said.join(' | '));
+      console.log(`copy: ${engineName}: ${said.at(-1)}`);
+      if (engineName === 'firefox') {
+        assert.equal(said.at(-1), copied);
+        assert.equal(await page.evaluate(() => navigator.clipboard.readText()), output);
+      }
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+
+    // Found in Firefox: 20 lines of 100,000 characters of short tokens
+    // drew every token of the 2,000 columns each side of the view.
+    test('20 lines of 100,000 characters of short tokens leave under 20,000 elements before any scroll', opts, async () => {
+      const page = await open();
+      const line = '\tDATA\t' + '1,'.repeat(49996) + '1';
+      const bytes = Buffer.from(Array(20).fill(line).join('\r\n') + '\r\n', 'latin1');
+      await afterRun(page, () => page.upload('#open', [{ name: 'long.inp', bytes }]));
+      // The numbers in view coloured, and a moment for whatever else comes.
+      await page.waitFor(() => document.querySelectorAll('#source .tk-number').length > 1000);
+      await page.evaluate(() => new Promise((settle) => setTimeout(settle, 500)));
+      const shown = await page.evaluate(() => ({
+        elements: document.querySelectorAll('*').length, sideways: document.querySelector('#source .cm-scroller').scrollLeft,
+      }));
+      assert.equal(shown.sideways, 0);
+      assert.ok(shown.elements < 20000, `${shown.elements} elements`);
+      console.log(`elements: ${engineName}: 20 lines of 100,000 characters: ${shown.elements} elements before any scroll`);
+      assert.equal(await outputOf(page), latin1(runNative(bytes, 'long.inp').output));
       assert.deepEqual(await page.errors(), []);
       await page.close();
     });

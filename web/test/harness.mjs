@@ -251,6 +251,8 @@ export function oddFiles() {
   return [
     { name: 'program.bin', bytes: fs.readFileSync(nativeProgram).subarray(0, 150000), binary: true },
     { name: 'long.inp', bytes: Buffer.from(Array.from({ length: 5 }, (_, i) => longLine(i)).join('\r\n') + '\r\n', 'latin1'), binary: false },
+    // Short tokens: the numbers in view coloured, not those of the 2,000 columns each side that the editor draws.
+    { name: 'data.inp', bytes: Buffer.from(Array(20).fill('\tDATA\t' + '1,'.repeat(49996) + '1').join('\r\n') + '\r\n', 'latin1'), binary: false },
     { name: 'zeros.bin', bytes: Buffer.alloc(1 << 20), binary: true },
   ];
 }

@@ -967,10 +967,11 @@ describe('heard as well as seen', () => {
     assert.equal(await page.isVisible('#comparison'), false);
     assert.equal(await focusedPane(page), 'output');
 
+    // The example, no longer compared, gives way to the files opened.
     const names = ['a.inp', 'b.inp', 'c.inp', 'd.inp'];
     await openBytes(page, Buffer.from('\tNOP\r\n'), names[0]);
     await page.setInputFiles('#open', names.slice(1).map((name) => ({ name, mimeType: 'text/plain', buffer: Buffer.from('\tNOP\r\n') })));
-    await page.waitForFunction(() => document.querySelectorAll('#files li').length === 5);
+    await page.waitForFunction(() => document.querySelectorAll('#files li').length === 4);
     const focusedEntry = () => page.evaluate(() => (document.activeElement.matches('#files button[data-index]')
       ? document.activeElement.querySelector('.file-name').textContent : document.activeElement.tagName));
     // Each Close by the keys, and the entry that has the focus after it: the
@@ -1121,7 +1122,7 @@ describe('readable everywhere', () => {
     await page.close();
   });
 
-  test('forced colours: the fault marks, the bands, the lit pair and the selection stay visible', async () => {
+  test('forced colours: the fault marks, the bands, the lit pair, the selection and the lines that differ stay visible', async () => {
     const page = await openPage();
     await typeSource(page, withFault);
     await page.emulateMedia({ forcedColors: 'active' });
@@ -1163,6 +1164,30 @@ describe('readable everywhere', () => {
       ground: getComputedStyle(mark).backgroundColor, ink: getComputedStyle(mark.querySelector('[class^="tk-"]') || mark).color,
       line: getComputedStyle(mark.closest('.cm-line')).backgroundColor }));
     assert.ok(contrastOf(selected.ground, selected.line) >= 3 && contrastOf(selected.ink, selected.ground) >= 4.5, JSON.stringify(selected));
+    // A comparison whose reference has the output's second line otherwise:
+    // that line keeps an edge and its gutter mark, and the reference's line
+    // shown under it an edge of its own and its mark.
+    const reference = (await outputOf(page)).split('\r\n');
+    reference[1] += ' ; as it was';
+    await page.setInputFiles('#reference', { name: 'earlier.out', mimeType: 'text/plain', buffer: Buffer.from(reference.join('\r\n'), 'latin1') });
+    await page.waitForFunction(() => window.varnoske.differences() === 1 && document.querySelector('#output .cm-deletedLineGutter'));
+    const compared = await page.evaluate(() => {
+      const style = (selector) => getComputedStyle(document.querySelector(selector));
+      const edge = (selector) => {
+        const element = style(selector);
+        return { style: element.borderLeftStyle, width: parseFloat(element.borderLeftWidth), colour: element.borderLeftColor };
+      };
+      return {
+        ground: style('#output .cm-editor').backgroundColor, gutter: style('#output .cm-gutters').backgroundColor,
+        line: edge('#output .cm-changedLine'), chunk: edge('#output .cm-deletedChunk'), shadow: style('#output .cm-changedLine').boxShadow,
+        marks: ['#output .cm-changedLineGutter', '#output .cm-deletedLineGutter'].map((selector) => style(selector).backgroundColor),
+      };
+    });
+    assert.equal(compared.shadow, 'none', 'the shadow that marks the line unforced is gone, as the edge must not be');
+    for (const edge of [compared.line, compared.chunk]) {
+      assert.ok(edge.style !== 'none' && edge.width >= 2 && contrastOf(edge.colour, compared.ground) >= 3, JSON.stringify(compared));
+    }
+    for (const mark of compared.marks) assert.ok(contrastOf(mark, compared.gutter) >= 3, JSON.stringify(compared));
     await page.emulateMedia({ forcedColors: 'none' });
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -1383,9 +1408,11 @@ describe('nothing lost', () => {
     test(`a write refused (${error}) leaves the copy kept in ${where} as it was`, async () => {
       const refuse = { indexeddb: where === 'localstorage' ? 'QuotaExceededError' : null, localstorage: null };
       let page = await openPage({ beforeScripts: refusing(refuse) });
-      // The two-file project: the page's blink.inp and one opened, 30,000 bytes.
+      // The two-file project: two opened, Long.asm of 30,000 bytes shown.
       const opened = Buffer.from((';' + 'z'.repeat(58) + '\r\n').repeat(500), 'latin1');
-      await openBytes(page, opened, 'Long.asm');
+      const short = Buffer.from('\tNOP\r\n', 'latin1');
+      await afterRun(page, () => page.setInputFiles('#open', [['Long.asm', opened], ['Short.asm', short]]
+        .map(([name, bytes]) => ({ name, mimeType: 'text/plain', buffer: bytes }))));
       assert.equal(await keptWhere(page), where);
       const keptAt = await keptNote(page);
       assert.equal(keptAt, 'Kept in this browser.');
@@ -1396,7 +1423,7 @@ describe('nothing lost', () => {
       await page.keyboard.press('Control+End');
       await afterRun(page, () => page.keyboard.type('; lost'));
       assert.equal(await keptWhere(page), 'none');
-      const projectSize = exampleBytes('blink.inp').length + opened.length - 500 + '; lost'.length; // edited: LF line ends
+      const projectSize = opened.length - 500 + '; lost'.length + short.length; // edited: LF line ends
       const note = await keptNote(page);
       assert.ok(note.startsWith('Not kept: ' + reasons[error](projectSize) + '; the copy kept at '), note);
       assert.match(note, /the copy kept at \d\d:\d\d is still there\.$/);
@@ -1405,7 +1432,7 @@ describe('nothing lost', () => {
 
       // Opened again: the two files as last kept, Long.asm unedited.
       page = await openPage({ kept: true });
-      assert.deepEqual(await entryNames(page), ['blink.inp', 'Long.asm']);
+      assert.deepEqual(await entryNames(page), ['Long.asm', 'Short.asm']);
       assert.equal(await sourceOf(page), latin1(opened).replace(/\r\n/g, '\n'));
       assert.deepEqual(page.errors, []);
       await page.close();
@@ -1439,6 +1466,7 @@ describe('nothing lost', () => {
       const earlier = await openPage(); // clears what earlier tests kept, and keeps blink.inp
       assert.equal(await keptWhere(earlier), 'indexeddb');
       await earlier.close();
+      // Each tab's untouched example gives way to the file it opens.
       const first = await openPage({ kept: true, beforeScripts: noChannel });
       assert.deepEqual(await entryNames(first), ['blink.inp']);
       const second = await openPage({ kept: true, beforeScripts: noChannel });
@@ -1457,7 +1485,7 @@ describe('nothing lost', () => {
 
       // A third page sees the first's files: the second wrote nothing over them.
       const third = await openPage({ kept: true });
-      assert.deepEqual(await entryNames(third), ['blink.inp', 'one.inp']);
+      assert.deepEqual(await entryNames(third), ['one.inp']);
       await third.close();
 
       // Keep yours: the second's files are kept, and the first is told in its turn, at once or when it writes.
@@ -1468,11 +1496,22 @@ describe('nothing lost', () => {
       await focusPane(first, 'source');
       await afterRun(first, () => first.keyboard.type('; mine'));
       assert.equal(await keptWhere(first), 'elsewhere');
-      // Reload it: the first now shows the second's files.
-      first.on('dialog', (dialog) => dialog.accept()); // its edit is not saved to a file: the browser asks
+      // Reload it: the first has an edit not saved to a file, so the page asks
+      // first; dismissed, nothing changes.
+      const asked = [];
+      first.on('dialog', (dialog) => {
+        asked.push(dialog.type() + ': ' + dialog.message());
+        return asked.length === 1 ? dialog.dismiss() : dialog.accept();
+      });
+      await first.click('#reload-kept');
+      assert.equal(asked.length, 1);
+      assert.match(asked[0], /^confirm: Reload the project as the other tab left it\? The edits of one\.inp in this tab are not saved/);
+      assert.equal(await sourceOf(first), '; mine; one\n\tNOP\n');
+      // Accepted: the first now shows the second's files, and the browser asks nothing more as it goes.
       await Promise.all([first.waitForNavigation(), first.click('#reload-kept')]);
       await first.waitForSelector('#output[data-run]');
-      assert.deepEqual(await entryNames(first), ['blink.inp', 'two.inp']);
+      assert.equal(asked.length, 2, asked.join(' | '));
+      assert.deepEqual(await entryNames(first), ['two.inp']);
       assert.equal(await sourceOf(first), '; two\n\tNOP\n');
       assert.deepEqual([...first.errors, ...second.errors], []);
       await first.close();
@@ -1689,7 +1728,7 @@ describe('the translator on its own thread', () => {
 });
 
 describe('never an old result shown as current', () => {
-  test('a slow translation: stale marks, "Translating…" and its lines, Save waiting, Copy refusing; unmarked once shown', async (t) => {
+  test('a slow translation: stale marks, "Translating…" and its lines, Save and Copy waiting; unmarked once shown', async (t) => {
     if (!fs.existsSync(generator)) {
       t.skip(`${generator} is missing`);
       return;
@@ -1742,12 +1781,12 @@ describe('never an old result shown as current', () => {
       assert.deepEqual(state.busy, [true, true, true]);
       assert.equal(state.edge, 'dashed');
       assert.equal(state.save, 'Save when translated');
-      assert.equal(state.copy, true);
+      assert.equal(state.copy, false, 'Chromium takes a clipboard item of a promise: Copy output can wait');
     }
     assert.match(stale[0].status, /^Translating\u2026/);
-    // Copy said that it waits; the output never went to the clipboard.
-    assert.equal(await page.evaluate(() => window.afterClicks), 'Copy output waits for the translation: it copies once the output is shown.');
-    assert.ok(!seen.some((state) => /clipboard/.test(state.status)));
+    // Copy said that it waits; an older output never went to the clipboard.
+    assert.equal(await page.evaluate(() => window.afterClicks), 'Copy output waits for the translation: it copies the output once it is shown.');
+    assert.ok(!stale.some((state) => /clipboard/.test(state.status)));
     // The lines done, of the lines the program reads, as the stars tell them.
     const done = seen.map((state) => /^Translating\u2026 ([\d,]+) of ([\d,]+) lines/.exec(state.status)).filter(Boolean)
       .map(([, count, of]) => [Number(count.replace(/,/g, '')), Number(of.replace(/,/g, ''))]);
@@ -1760,17 +1799,23 @@ describe('never an old result shown as current', () => {
     // Saved once shown: the output of the source opened.
     assert.equal(download.suggestedFilename(), 'SLOW.OUT');
     assert.deepEqual(fs.readFileSync(await download.path()), native.output);
-    // Shown: every mark gone.
-    const last = seen[seen.length - 1];
-    assert.deepEqual(last.busy, [false, false, false]);
-    assert.equal(last.edge, 'none');
-    assert.equal(last.save, 'Save SLOW.OUT');
-    assert.equal(last.copy, false);
-    assert.match(last.status, new RegExp('^' + lines + ' source lines, 0 with a fault'));
-    // Heard: the waits of Save and Copy, then the counts, never "Translating…" nor its lines.
+    // Shown: every mark gone, the counts grouped for the reader; then only what came of the copy.
+    const counts = lines.toLocaleString('en') + ' source lines, 0 with a fault';
+    const at = seen.findIndex((state) => state.status.startsWith(counts + ';'));
+    assert.ok(at >= 0, 'the counts shown');
+    for (const state of seen.slice(at)) {
+      assert.deepEqual(state.busy, [false, false, false]);
+      assert.equal(state.edge, 'none');
+      assert.equal(state.save, 'Save SLOW.OUT');
+      assert.equal(state.copy, false);
+    }
+    assert.ok(seen.slice(at + 1).every((state) => state.status.startsWith(counts + ';') || /clipboard|Copy output/.test(state.status)),
+      seen.slice(at).map((state) => state.status).join(' | '));
+    // Heard: the waits of Save and Copy, then the counts, then what came of the copy, never "Translating…" nor its lines.
     const heard = await page.evaluate(() => window.heard);
     assert.ok(!heard.some((words) => /Translating/.test(words)), heard.join(' | '));
-    assert.equal(heard[heard.length - 1], lines + ' source lines, 0 with a fault.');
+    const heardAt = heard.indexOf(counts + '.');
+    assert.ok(heardAt >= 0 && heard.slice(heardAt + 1).every((words) => /clipboard|Copy output/.test(words)), heard.join(' | '));
     assert.equal(await outputOf(page), latin1(native.output));
     console.log(`timing: ${lines} generated lines opened: the stale marks ${(stale[0].at - await page.evaluate(() => window.changedAt)).toFixed(0)} ms ` +
       `after the file's choice; ${done.length} progress reports`);
@@ -2553,8 +2598,8 @@ describe('room on every screen', () => {
     await page.close();
   });
 
-  test('at 1280x800 the source pane is at least 60% of the window: a project restored, a note under the status, comparing', async () => {
-    const files = ['first.inp', 'second.inp', 'a-file-with-a-rather-longer-name.inp'].map((name) => ({
+  test('at 1280x800 the source pane is at least 60% of the window: a project restored, a 40-character name, a note under the status, comparing', async () => {
+    const files = ['first.inp', 'second.inp', 'a-file-with-a-rather-longer-name.inp', 'a-source-file-with-a-forty-char-name.inp'].map((name) => ({
       name, mimeType: 'text/plain', buffer: Buffer.from('; ' + name + '\r\n\tNOP\r\n'),
     }));
     const keeper = await openPage();
@@ -2566,6 +2611,11 @@ describe('room on every screen', () => {
     await page.waitForFunction(() => document.querySelectorAll('#files li').length === 4);
     assert.match(await text(page, '#status'), /is back as it was left/);
     await assertRoom(page, 'restored');
+    // The file of the 40-character name shown: its name on the Save button and in the names line.
+    await afterRun(page, () => page.click('#files li:nth-child(4) button'));
+    assert.equal(await text(page, '#save'), 'Save A-SOURCE-FILE-WITH-A-FORTY-CHAR-NAME.OUT');
+    await assertRoom(page, 'a 40-character name');
+    await afterRun(page, () => page.click('#files li:nth-child(1) button'));
     // A note under the status line: the link's.
     await page.click('#share');
     await page.waitForSelector('#link-note:not([hidden])');
@@ -2598,13 +2648,18 @@ describe('room on every screen', () => {
     await page.close();
   });
 
-  test("at a phone's size the header and the controls take under a fifth of the first screen; the panes stand one under the other", async () => {
+  test("at a phone's size the header and the controls take under a fifth of the first screen, with traffic.inp or a 25-character name; the panes stand one under the other", async () => {
     const page = await openPage();
-    // Each size, and the share of its height above the source's start.
-    for (const [width, height, above] of [[320, 640, 3 / 4], [360, 740, 3 / 4], [390, 844, 1 / 2]]) {
+    const name25 = 'a-name-of-25-characters.i';
+    assert.equal(name25.length, 25);
+    // Each size, the file shown, and the share of the height above the source's start.
+    for (const [width, height, shown, above] of [[320, 640, 'blink.inp', 3 / 4], [320, 640, 'traffic.inp', 3 / 4],
+      [320, 640, name25, 3 / 4], [360, 740, 'traffic.inp', 3 / 4], [390, 844, 'traffic.inp', 1 / 2]]) {
+      if (shown === name25) await openBytes(page, Buffer.from('\tNOP\r\n'), name25);
+      else if (shown !== 'blink.inp') await chooseExample(page, shown);
       await page.setViewportSize({ width, height });
       const bottom = await page.evaluate(() => document.getElementById('controls').getBoundingClientRect().bottom + window.scrollY);
-      assert.ok(bottom < height / 5, `${width}x${height}: the header and the controls end at ${bottom} px`);
+      assert.ok(bottom < height / 5, `${width}x${height} with ${shown}: the header and the controls end at ${bottom} px`);
       const source = await page.evaluate(() => document.getElementById('source').getBoundingClientRect().top + window.scrollY);
       assert.ok(source < height * above, `${width}x${height}: the source starts at ${source} px`);
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, `${width}x${height}: nothing beyond the width`);
@@ -2620,7 +2675,8 @@ describe('room on every screen', () => {
     const page = await openPage();
     // Every kind of control in view: two files, a fault row, a comparison, the
     // panels of search, replace and go to line, and the settings open.
-    await openBytes(page, Buffer.from('; a fault\r\n LD A B\r\n\tNOP\r\n'), 'fault.inp');
+    await afterRun(page, () => page.setInputFiles('#open', [['fault.inp', '; a fault\r\n LD A B\r\n\tNOP\r\n'], ['other.inp', '\tNOP\r\n']]
+      .map(([name, bytes]) => ({ name, mimeType: 'text/plain', buffer: Buffer.from(bytes) }))));
     await compareWith(page, 'blink.expected');
     await openPanels(page);
     await page.click('#settings summary');
@@ -2677,6 +2733,8 @@ describe('keys and settings', () => {
     await afterRun(page, () => page.setInputFiles('#open', ['traffic.inp', 'blink.inp'].map((name) =>
       ({ name, mimeType: 'text/plain', buffer: exampleBytes(name) }))));
     assert.equal(await tabSize(), '4', 'a file opened after the choice');
+    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
+    assert.equal(await tabSize(), '4', 'another file opened after the choice, shown');
     await page.click('#settings summary');
     await page.selectOption('#tab-width', '2');
     await page.click('#settings summary');
@@ -2738,9 +2796,9 @@ describe('keys and settings', () => {
     await page.evaluate(fs.readFileSync(path.join(root, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8'));
     const violations = () => page.evaluate(async () => (await window.axe.run(document)).violations.map((v) =>
       `${v.id}: ${v.nodes.map((n) => n.target.join(' ') + ' ' + n.failureSummary).join('; ')}`));
-    // Three files in the list, each with its Close button; the one shown is blink.inp again.
-    await page.setInputFiles('#open', ['blink.inp', 'traffic.inp'].map((name) =>
-      ({ name, mimeType: 'text/plain', buffer: exampleBytes(name) })));
+    // Three files in the list, each with its Close button; the one shown is blink.inp.
+    await page.setInputFiles('#open', [['blink.inp', 'blink.inp'], ['traffic.inp', 'traffic.inp'], ['again.inp', 'blink.inp']]
+      .map(([name, example]) => ({ name, mimeType: 'text/plain', buffer: exampleBytes(example) })));
     await page.waitForFunction(() => window.varnoske.files().length === 3 && window.varnoske.files().every((file) => file.lines !== null));
     await page.evaluate(() => window.varnoske.translated());
     assert.equal(await page.locator('#files .file-close').count(), 3);
@@ -2789,25 +2847,25 @@ describe('a whole project', () => {
   test('files opened together each get an entry with their counts; a click or Enter opens one', async () => {
     const page = await openPage();
     await openThree(page);
-    // The page's own blink.inp first, then the three in their order; the first of them shown.
-    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp', 'Faulty.asm', 'blink.inp']);
+    // The three in their order, in place of the example the page started with; the first of them shown.
+    assert.deepEqual(await entryNames(page), ['traffic.inp', 'Faulty.asm', 'blink.inp']);
     assert.equal(await current(page), 'traffic.inp');
     assert.equal(await sourceOf(page), latin1(exampleBytes('traffic.inp')).replace(/\r\n/g, '\n'));
     const expected = [
-      nativeCounts(exampleBytes('blink.inp'), 'blink.inp'), nativeCounts(exampleBytes('traffic.inp'), 'traffic.inp'),
-      nativeCounts(faulty, 'Faulty.asm'), nativeCounts(exampleBytes('blink.inp'), 'blink.inp'),
+      nativeCounts(exampleBytes('traffic.inp'), 'traffic.inp'), nativeCounts(faulty, 'Faulty.asm'),
+      nativeCounts(exampleBytes('blink.inp'), 'blink.inp'),
     ];
-    assert.ok(expected[2].errors === 2, 'the faulty file has two lines with a fault');
+    assert.ok(expected[1].errors === 2, 'the faulty file has two lines with a fault');
     assert.deepEqual(await filesOf(page), expected.map(({ name, lines, errors }) => ({ name, lines, errors, warnings: 0 })));
-    assert.match(await page.$eval('#files li:nth-child(3)', (item) => item.textContent), /4 lines, 2 faults, 0 warnings/);
+    assert.match(await page.$eval('#files li:nth-child(2)', (item) => item.textContent), /4 lines, 2 faults, 0 warnings/);
     // A click opens Faulty.asm: its source, output, console and faults.
-    await afterRun(page, () => page.click('#files li:nth-child(3) button'));
+    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
     assert.equal(await current(page), 'Faulty.asm');
-    assert.equal(await outputOf(page), latin1(expected[2].run.output));
-    assert.equal(await consoleOf(page), expected[2].run.console);
+    assert.equal(await outputOf(page), latin1(expected[1].run.output));
+    assert.equal(await consoleOf(page), expected[1].run.console);
     assert.equal(await faultCount(page), 2);
-    // Enter on the first entry opens the page's blink.inp.
-    await page.focus('#files li:nth-child(1) button');
+    // Enter on the last entry opens blink.inp.
+    await page.focus('#files li:nth-child(3) button');
     await afterRun(page, () => page.keyboard.press('Enter'));
     assert.equal(await current(page), 'blink.inp');
     assert.equal(await outputOf(page), latin1(fs.readFileSync(path.join(root, 'examples', 'blink.expected'))));
@@ -2822,19 +2880,19 @@ describe('a whole project', () => {
     await page.keyboard.press('Control+End');
     await afterRun(page, () => page.keyboard.type('; traffic edited'));
     const trafficEdited = await sourceOf(page);
-    await afterRun(page, () => page.click('#files li:nth-child(3) button'));
+    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
     await focusPane(page, 'source');
     await page.keyboard.press('Control+End');
     await afterRun(page, () => page.keyboard.type('\tLD\tA,#1'));
     // Back to traffic.inp: its edit is there, and undo takes back its own edit only.
-    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
+    await afterRun(page, () => page.click('#files li:nth-child(1) button'));
     assert.equal(await sourceOf(page), trafficEdited);
-    assert.deepEqual((await filesOf(page))[2], { name: 'Faulty.asm', lines: 5, errors: 2, warnings: 0 });
+    assert.deepEqual((await filesOf(page))[1], { name: 'Faulty.asm', lines: 5, errors: 2, warnings: 0 });
     await focusPane(page, 'source');
     await afterRun(page, () => page.keyboard.press('Control+z'));
     assert.equal(await sourceOf(page), latin1(exampleBytes('traffic.inp')).replace(/\r\n/g, '\n'));
     await afterRun(page, () => page.keyboard.press('Control+y'));
-    await afterRun(page, () => page.click('#files li:nth-child(3) button'));
+    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
     const faultyEdited = latin1(faulty).replace(/\r\n/g, '\n') + '\tLD\tA,#1';
     assert.equal(await sourceOf(page), faultyEdited);
     assert.equal(await page.evaluate(() => window.varnoske.kept()), 'indexeddb');
@@ -2843,11 +2901,11 @@ describe('a whole project', () => {
     // Opened again: every file, the one shown, and each one's text.
     page = await openPage({ kept: true });
     await page.waitForFunction(() => window.varnoske.files().every((file) => file.lines !== null));
-    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp', 'Faulty.asm', 'blink.inp']);
+    assert.deepEqual(await entryNames(page), ['traffic.inp', 'Faulty.asm', 'blink.inp']);
     assert.equal(await current(page), 'Faulty.asm');
     assert.equal(await sourceOf(page), faultyEdited);
     assert.equal(await outputOf(page), latin1(runNative(Buffer.from(faultyEdited, 'latin1'), 'Faulty.asm').output));
-    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
+    await afterRun(page, () => page.click('#files li:nth-child(1) button'));
     assert.equal(await sourceOf(page), trafficEdited);
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -2856,7 +2914,10 @@ describe('a whole project', () => {
   test('Save all: one ZIP with each output under the name the program gives it', async () => {
     const page = await openPage();
     await openThree(page);
+    await openBytes(page, exampleBytes('blink.inp'), 'blink.inp'); // a second blink.inp
+    await page.waitForFunction(() => window.varnoske.files().every((file) => file.lines !== null));
     // An edit not yet translated is in the ZIP as it stands.
+    await afterRun(page, () => page.click('#files li:nth-child(1) button'));
     await focusPane(page, 'source');
     await page.keyboard.press('Control+End');
     await page.keyboard.type('; end');
@@ -2875,29 +2936,29 @@ describe('a whole project', () => {
   test('Close takes a file out of the list, asking first when its edits are not saved; the list is kept so', async () => {
     let page = await openPage();
     await openThree(page); // traffic.inp shown
-    // Faulty.asm, not shown and unedited: out at once.
+    // blink.inp, not shown and unedited: out at once.
     await page.click('#files li:nth-child(3) .file-close');
-    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp', 'blink.inp']);
+    assert.deepEqual(await entryNames(page), ['traffic.inp', 'Faulty.asm']);
     assert.equal(await current(page), 'traffic.inp');
-    // traffic.inp, shown and edited: the page asks; dismissed, it stays.
+    // Faulty.asm, shown and edited: the page asks; dismissed, it stays.
+    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
     await focusPane(page, 'source');
     await afterRun(page, () => page.keyboard.type('; edit\n'));
     page.once('dialog', (dialog) => dialog.dismiss());
     await page.click('#files li:nth-child(2) .file-close');
-    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp', 'blink.inp']);
+    assert.deepEqual(await entryNames(page), ['traffic.inp', 'Faulty.asm']);
     // Accepted: it goes, and the file before it is shown.
     page.once('dialog', (dialog) => dialog.accept());
     await afterRun(page, () => page.click('#files li:nth-child(2) .file-close'));
-    assert.deepEqual(await entryNames(page), ['blink.inp', 'blink.inp']);
-    assert.equal(await page.$eval('#files [aria-current="true"]', (button) => button.closest('li') === button.closest('ul').firstElementChild), true);
-    assert.equal(await outputOf(page), latin1(fs.readFileSync(path.join(root, 'examples', 'blink.expected'))));
-    await page.click('#files li:nth-child(2) .file-close');
+    assert.deepEqual(await entryNames(page), ['traffic.inp']);
+    assert.equal(await current(page), 'traffic.inp');
+    assert.equal(await outputOf(page), latin1(runNative(exampleBytes('traffic.inp'), 'traffic.inp').output));
     // The only file has no Close.
     assert.equal(await page.locator('#files .file-close').count(), 0);
     assert.equal(await page.evaluate(() => window.varnoske.kept()), 'indexeddb');
     await page.close();
     page = await openPage({ kept: true });
-    assert.deepEqual(await entryNames(page), ['blink.inp']);
+    assert.deepEqual(await entryNames(page), ['traffic.inp']);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -2912,7 +2973,7 @@ describe('a whole project', () => {
         document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
       }
     }, [Array.from(exampleBytes('traffic.inp')), Array.from(faulty)]));
-    assert.deepEqual(await entryNames(page), ['blink.inp', 'one.inp', 'two.inp']);
+    assert.deepEqual(await entryNames(page), ['one.inp', 'two.inp']);
     assert.equal(await current(page), 'one.inp');
     assert.equal(await outputOf(page), latin1(runNative(exampleBytes('traffic.inp'), 'one.inp').output));
     await page.close();
@@ -2958,9 +3019,9 @@ describe('a project at hand', () => {
     await typeAtEnd(page, '\tNOP');
     // Edited and not saved: the example comes beside it, and Motor.asm keeps its edits.
     await chooseExample(page, 'traffic.inp');
-    assert.deepEqual(await entryNames(page), ['blink.inp', 'Motor.asm', 'traffic.inp']);
+    assert.deepEqual(await entryNames(page), ['Motor.asm', 'traffic.inp']);
     assert.equal(await current(page), 'traffic.inp');
-    await afterRun(page, () => page.click('#files li:nth-child(2) button'));
+    await afterRun(page, () => page.click('#files li:nth-child(1) button'));
     assert.equal(await sourceOf(page), lf + '\tNOP');
     // Start afresh, then undo: the text, its name and its LF line ends are back.
     await afterRun(page, () => page.click('#start-afresh'));
@@ -2972,7 +3033,7 @@ describe('a project at hand', () => {
     assert.deepEqual(await download(page, () => page.click('#save-source')), { name: 'Motor.asm', bytes: lf + '\tNOP' });
     // Saved, so nothing is lost: the example takes its place as one step, and undo brings all of it back.
     await chooseExample(page, 'blink.inp');
-    assert.deepEqual(await entryNames(page), ['blink.inp', 'blink.inp', 'traffic.inp']);
+    assert.deepEqual(await entryNames(page), ['blink.inp', 'traffic.inp']);
     await focusPane(page, 'source');
     await afterRun(page, () => page.keyboard.press('Control+z'));
     assert.deepEqual([await sourceOf(page), await names(page), await current(page)],
@@ -2987,7 +3048,7 @@ describe('a project at hand', () => {
     const page = await openPage();
     const crlf = Buffer.from('\tNOP\r\n', 'latin1');
     await openBytes(page, crlf, 'mark.inp');
-    const entry = '#files li:nth-child(2)';
+    const entry = '#files li:nth-child(1)';
     assert.equal(await page.locator(`${entry} .file-edited`).count(), 0);
     await typeAtEnd(page, '\tLD\tA B');
     assert.equal(await page.locator(`${entry} .file-edited`).count(), 1);
@@ -3142,6 +3203,274 @@ describe('a project at hand', () => {
   });
 });
 
+// The edges users met, each at the size it was found: a rename onto a taken
+// name, the name a download gets, Copy output on a stale output and without
+// the Clipboard API, a file opened just before a reload, the example nobody
+// touched, and the counts the status line gives.
+describe('the edges users met', () => {
+  const entryNames = (page) => page.$$eval('#files li', (items) => items.map((item) => item.querySelector('.file-name').textContent));
+  // Each entry's number among those of its name, and its output's name in Save all when numbered.
+  const twins = (page) => page.$$eval('#files li', (items) => items.map((item) =>
+    [item.querySelector('.file-twin'), item.querySelector('.file-zip')].map((part) => (part ? part.textContent.trim() : ''))));
+  const asFile = (name, bytes) => ({ name, mimeType: 'text/plain', buffer: Buffer.from(bytes) });
+  const allTranslated = (page) => page.waitForFunction(() => window.varnoske.files().every((file) => file.lines !== null));
+  // Answers the page's questions in turn (a text: accepted with it; null:
+  // dismissed); what was asked, and stop() to answer no more.
+  function answering(page, answers) {
+    const asked = [];
+    const answer = (dialog) => {
+      asked.push(dialog.message());
+      const given = answers.shift();
+      return given === null || given === undefined ? dialog.dismiss() : dialog.accept(given);
+    };
+    page.on('dialog', answer);
+    return { asked, stop: () => page.off('dialog', answer) };
+  }
+  function generatedBytes(lines) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-gen-'));
+    execFileSync(generator, [String(lines), path.join(dir, 'gen.inp')]);
+    const bytes = fs.readFileSync(path.join(dir, 'gen.inp'));
+    fs.rmSync(dir, { recursive: true, force: true });
+    return bytes;
+  }
+
+  test('a rename onto a name another entry has is refused and asked again; a double click renames as F2 does', async () => {
+    const page = await openPage();
+    const sources = { 'a.inp': '; a\r\n\tNOP\r\n', 'b.inp': '; b\r\n\tLD\tA,#1\r\n' };
+    await afterRun(page, () => page.setInputFiles('#open', Object.entries(sources).map(([name, bytes]) => asFile(name, bytes))));
+    await allTranslated(page);
+    assert.deepEqual(await entryNames(page), ['a.inp', 'b.inp']);
+    // A double click on a.inp, answered with b.inp, then B.INP (the same
+    // name but for its case), then c.inp.
+    const dialogs = answering(page, ['b.inp', 'B.INP', 'c.inp']);
+    await afterRun(page, () => page.dblclick('#files li:nth-child(1) button'));
+    dialogs.stop();
+    assert.deepEqual(dialogs.asked, ['A new name for a.inp:',
+      'b.inp is the name of another file of the list. Another name for a.inp:',
+      'b.inp is the name of another file of the list. Another name for a.inp:']);
+    assert.deepEqual([await entryNames(page), await twins(page)], [['c.inp', 'b.inp'], [['', ''], ['', '']]]);
+    assert.equal(await text(page, '#names'), 'C.INP \u2192 C.OUT');
+    // F2 on c.inp, answered b.inp, then Cancel: nothing changes, and the status says why.
+    await page.focus('#files li:nth-child(1) button');
+    const cancelled = answering(page, ['b.inp', null]);
+    await page.keyboard.press('F2');
+    await page.waitForFunction(() => /^Not renamed/.test(document.getElementById('status').textContent));
+    cancelled.stop();
+    assert.equal(cancelled.asked.length, 2);
+    assert.equal(await text(page, '#status'), 'Not renamed: b.inp is the name of another file of the list.');
+    assert.deepEqual(await entryNames(page), ['c.inp', 'b.inp']);
+    // Another name whose output's name b.inp's has (B.OUT): allowed, and
+    // b.inp, named first, keeps B.OUT in Save all; the renamed file's is numbered.
+    const other = answering(page, ['b.asm']);
+    await afterRun(page, () => page.dblclick('#files li:nth-child(1) button'));
+    other.stop();
+    assert.deepEqual([await entryNames(page), await twins(page)], [['b.asm', 'b.inp'], [['', 'in Save all: B-2.OUT'], ['', '']]]);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-all')]);
+    const entries = unzip(fs.readFileSync(await download.path()));
+    assert.deepEqual(entries['B.OUT'], runNative(Buffer.from(sources['b.inp'], 'latin1'), 'b.inp').output);
+    assert.deepEqual(entries['B-2.OUT'], runNative(Buffer.from(sources['a.inp'], 'latin1'), 'b.asm').output);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the Save button shows the name the browser saves, the program\'s own beside it', async () => {
+    const page = await openPage();
+    for (const [given, program, saved] of [['../up.inp', '../UP.OUT', '_UP.OUT'], ['sub/dir.inp', 'SUB/DIR.OUT', 'SUB_DIR.OUT'],
+      ['..\\..\\evil.inp', '..\\..\\EVIL.OUT', '_.._EVIL.OUT'], ['~ tilde .inp', '~ TILDE .OUT', 'TILDE .OUT']]) {
+      const dialogs = answering(page, [given]);
+      await afterRun(page, () => page.dblclick('#files li:nth-child(1) button'));
+      dialogs.stop();
+      assert.equal(await text(page, '#names'), given.replace(/[a-z]/g, (c) => c.toUpperCase()) + ' \u2192 ' + program, given);
+      assert.equal(await text(page, '#save'), 'Save ' + saved, given);
+      assert.equal((await savedFile(page)).name, saved, given);
+    }
+    await page.close();
+  });
+
+  test('Copy output on a stale output copies the output of the source as it stands, once it is shown', async (t) => {
+    if (!fs.existsSync(generator)) {
+      t.skip(`${generator} is missing`);
+      return;
+    }
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const page = await openPage();
+    await page.evaluate(() => navigator.clipboard.writeText('the old text'));
+    await page.evaluate(() => {
+      window.said = [];
+      const status = document.getElementById('status');
+      new MutationObserver(() => window.said.push(status.textContent)).observe(status, { childList: true, characterData: true, subtree: true });
+    });
+    const bytes = generatedBytes(200000);
+    await page.setInputFiles('#open', asFile('stale.inp', bytes));
+    await page.waitForSelector('#output-pane[aria-busy="true"]');
+    await page.click('#copy');
+    assert.equal(await page.getAttribute('#copy', 'aria-disabled'), 'false', 'the browser can wait: Copy output is not disabled');
+    await page.evaluate(() => window.varnoske.translated());
+    await page.waitForFunction(() => /clipboard|did not/.test(document.getElementById('status').textContent), null, { timeout: 60000 });
+    const output = latin1(runNative(bytes, 'stale.inp').output);
+    const lines = await page.evaluate((n) => new Intl.NumberFormat().format(n), output.split('\r\n').length - 1);
+    assert.equal(await text(page, '#status'), `The output (${lines} lines) is on the clipboard.`);
+    assert.ok((await page.evaluate(() => window.said)).includes('Copy output waits for the translation: it copies the output once it is shown.'));
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), output);
+    await context.clearPermissions();
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('without the Clipboard API (a page over plain http) Copy output copies all the same, or says to press again', async (t) => {
+    if (!fs.existsSync(generator)) {
+      t.skip(`${generator} is missing`);
+      return;
+    }
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const reader = await openPage(); // reads the clipboard, with the API
+    await reader.evaluate(() => navigator.clipboard.writeText('the old text'));
+    const page = await openPage({ beforeScripts: () => { Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined }); } });
+    assert.equal(await page.evaluate(() => typeof navigator.clipboard), 'undefined');
+    await chooseExample(page, 'traffic.inp');
+    const expected = latin1(runNative(exampleBytes('traffic.inp'), 'traffic.inp').output);
+    await page.click('#copy');
+    await page.waitForFunction(() => /clipboard|did not/.test(document.getElementById('status').textContent));
+    assert.equal(await text(page, '#status'), `The output (${expected.split('\r\n').length - 1} lines) is on the clipboard.`);
+    await reader.bringToFront();
+    assert.equal(await reader.evaluate(() => navigator.clipboard.readText()), expected);
+    // Stale: the copy command works only at the click, so the page says to
+    // press again, and means it. Copy output is pressed as the marks come.
+    await page.bringToFront();
+    await page.evaluate(() => {
+      const pane = document.getElementById('output-pane');
+      new MutationObserver((records, observer) => {
+        if (pane.getAttribute('aria-busy') !== 'true') return;
+        observer.disconnect();
+        const copy = document.getElementById('copy');
+        copy.click();
+        window.whileStale = { disabled: copy.getAttribute('aria-disabled'), status: document.getElementById('status').textContent };
+      }).observe(pane, { attributes: true, attributeFilter: ['aria-busy'] });
+    });
+    await page.setInputFiles('#open', asFile('stale.inp', generatedBytes(100000)));
+    await page.waitForFunction(() => window.whileStale);
+    assert.deepEqual(await page.evaluate(() => window.whileStale), { disabled: 'true', status:
+      'The output shown is out of date, and this browser copies only at once: press Copy output again once the output is shown.' });
+    await page.evaluate(() => window.varnoske.translated());
+    await reader.bringToFront();
+    assert.equal(await reader.evaluate(() => navigator.clipboard.readText()), expected);
+    await context.clearPermissions();
+    assert.deepEqual(page.errors, []);
+    await reader.close();
+    await page.close();
+  });
+
+  // Reloads the page as a person would; 'asked' when the page asks first
+  // (the question then answered: stay), else 'reloaded' once it has.
+  async function reloadNow(page) {
+    let answer;
+    const asked = new Promise((settle) => { answer = (dialog) => { settle('asked'); dialog.dismiss(); }; });
+    page.on('dialog', answer);
+    const loaded = page.waitForEvent('load', { timeout: 120000 }).then(() => 'reloaded', () => 'never');
+    page.evaluate(() => { location.reload(); }).catch(() => {}); // gone with the page it ran in
+    const how = await Promise.race([asked, loaded]);
+    page.off('dialog', answer);
+    return how;
+  }
+
+  test('a file opened a moment before a reload is kept, or the page asks first; "Kept" only once it is', async (t) => {
+    if (!fs.existsSync(generator)) {
+      t.skip(`${generator} is missing`);
+      return;
+    }
+    const earlier = await openPage(); // clears what earlier tests kept, and keeps the example
+    assert.equal(await earlier.evaluate(() => window.varnoske.kept()), 'indexeddb');
+    await earlier.close();
+    const page = await openPage({ kept: true });
+    const large = generatedBytes(200000);
+    const cases = [['0 ms', 'now.inp', Buffer.from('; now\r\n\tNOP\r\n'), 0], ['150 ms', 'soon.inp', Buffer.from('; soon\r\n\tNOP\r\n'), 150],
+      ['while it translates', 'large.inp', large, 0]];
+    const expected = [];
+    for (const [when, name, bytes, ms] of cases) {
+      await page.click('#source .cm-content'); // the person's own act: a page may ask before it goes only after one
+      await page.evaluate(() => {
+        window.notes = [];
+        const kept = document.getElementById('kept');
+        new MutationObserver(() => window.notes.push(kept.textContent)).observe(kept, { childList: true, characterData: true, subtree: true });
+      });
+      await page.setInputFiles('#open', asFile(name, bytes));
+      await page.waitForFunction((opened) => window.varnoske.files().some((file) => file.name === opened), name);
+      await page.waitForTimeout(ms);
+      const notes = await page.evaluate(() => window.notes);
+      assert.equal(notes[0], `Keeping ${name} in this browser\u2026`, `${when}: the first word of the note`);
+      assert.ok(notes.indexOf('Kept in this browser.') === -1 || notes.indexOf('Kept in this browser.') > 0, when);
+      const how = await reloadNow(page);
+      if (how === 'asked') {
+        assert.equal(await page.evaluate(() => window.varnoske.kept()), 'indexeddb', when);
+        assert.equal(await text(page, '#kept'), 'Kept in this browser.', when);
+        await page.reload();
+      }
+      await page.waitForSelector('#output[data-run]');
+      expected.push(name);
+      assert.deepEqual(await entryNames(page), expected, `${when} (${how})`);
+      console.log(`a file opened ${when} before a reload: ${how}`);
+    }
+    // The large file came back whole, and its counts are written for the reader.
+    await page.click('#files li:nth-child(3) button');
+    await page.evaluate(() => window.varnoske.translated());
+    assert.equal(await sourceOf(page), latin1(large).replace(/\r\n/g, '\n'));
+    assert.match(await text(page, '#status'), new RegExp('(^|\\. )' + (200000).toLocaleString('en') + ' source lines, 0 with a fault'));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  for (const [what, before, entries] of [
+    ['untouched', null, [['blink.inp', ''], ['traffic.inp', '']]],
+    ['edited', async (page) => {
+      await focusPane(page, 'source');
+      await afterRun(page, () => page.keyboard.type('; mine\n'));
+    }, [['blink.inp', ''], ['blink.inp', '(2)'], ['traffic.inp', '']]],
+    ['replaced by another example', (page) => chooseExample(page, 'traffic.inp'), [['traffic.inp', ''], ['blink.inp', ''], ['traffic.inp', '(2)']]],
+  ]) {
+    test(`the example the page starts with, ${what}, ${before ? 'stays beside' : 'gives way to'} the files opened`, async () => {
+      const page = await openPage();
+      if (before) await before(page);
+      await afterRun(page, () => page.setInputFiles('#open', [asFile('blink.inp', exampleBytes('blink.inp')), asFile('traffic.inp', exampleBytes('traffic.inp'))]));
+      await allTranslated(page);
+      assert.deepEqual(await entryNames(page), entries.map(([name]) => name));
+      assert.deepEqual((await twins(page)).map(([twin]) => twin), entries.map(([, twin]) => twin));
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('the status line counts the lines with a warning, not the warnings', async () => {
+    const page = await openPage();
+    // Line 1 too long as read and cut by its translation: two warnings; line 3 one.
+    const source = '\tLD\tA,#1\t;' + 'x'.repeat(300) + '\n\tNOP\n;' + 'y'.repeat(260) + '\n';
+    await typeSource(page, source);
+    const { diagnostics } = runNative(Buffer.from(source, 'latin1'), 'output.inp');
+    const warnings = Array.from(diagnostics.matchAll(/^[^\n]*?:(\d+): warning: /gm), ([, line]) => Number(line));
+    assert.deepEqual(warnings, [1, 1, 3]);
+    assert.match(await text(page, '#status'), /^3 source lines, 0 with a fault, 2 with a warning; translated in/);
+    await page.close();
+  });
+
+  test('the bar over the console and the faults: a 24 px target; Home and End take it to its ends', async () => {
+    const page = await openPage();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const bar = await page.locator('#reports-size').boundingBox();
+    assert.ok(bar.height >= 24, `the bar is ${bar.height} px high`);
+    const consoleHeight = async () => (await page.locator('#console-pane').boundingBox()).height;
+    await page.focus('#reports-size');
+    await page.keyboard.press('End');
+    const most = await consoleHeight();
+    const panes = await page.locator('#source-pane').boundingBox();
+    assert.ok(panes.height <= 200, `End: the console and the faults at their most, the panes ${panes.height} px`);
+    await page.keyboard.press('ArrowDown');
+    assert.ok(await consoleHeight() < most, 'an arrow moves it back');
+    await page.keyboard.press('Home');
+    assert.ok(Math.abs(await consoleHeight() - 48) <= 1, `Home: the console and the faults at their least, ${await consoleHeight()} px`);
+    assert.equal(await page.getAttribute('#reports-size', 'aria-valuenow'), String(Math.round(100 * 48 / (await page.locator('#panes').boundingBox()).height)));
+    await page.close();
+  });
+});
+
 describe('a link to share', () => {
   // A page opened at a link; kept: with what an earlier page kept, else afresh.
   async function openLink(link, { kept = false } = {}) {
@@ -3207,7 +3536,7 @@ describe('a link to share', () => {
     await page.close();
     page = await openLink(linkOf(Buffer.from('\tLD\tA,#1\r\n\tNOP\r\n', 'latin1'), 'tiny.inp'), { kept: true });
     await page.waitForFunction(() => window.varnoske.files().every((file) => file.lines !== null));
-    assert.deepEqual((await filesOf(page)).map((file) => file.name), ['blink.inp', 'traffic.inp', 'tiny.inp']);
+    assert.deepEqual((await filesOf(page)).map((file) => file.name), ['traffic.inp', 'tiny.inp']);
     assert.equal(await sourceOf(page), '\tLD\tA,#1\n\tNOP\n');
     assert.equal(await page.isChecked('#echo'), false);
     assert.deepEqual(page.errors, []);
@@ -3225,7 +3554,7 @@ describe('a link to share', () => {
       ['another form', linkOf(exampleBytes('traffic.inp'), 'x.inp', { form: 2 }), /not of a form/],
       ['unknown flags', linkOf(exampleBytes('traffic.inp'), 'x.inp', { flags: 6 }), /not of a form/],
       ['not deflated', base + '#share=' + Buffer.from('plain text, not deflated at all').toString('base64url'), /does not inflate|ends too soon/],
-      ['past 4 MB', base + '#share=' + zlib.deflateRawSync(bomb).toString('base64url'), /more than the 4 MB a link may hold/],
+      ['past 4 MB', base + '#share=' + zlib.deflateRawSync(bomb).toString('base64url'), /would hold more than 4 MB, the most a link may hold\./],
     ];
     for (const [what, link, reason] of cases) {
       const page = await openLink(link);
@@ -3249,7 +3578,7 @@ describe('a link to share', () => {
     // A name that is a path stays one file's name in Save all's ZIP.
     const pathPage = await openLink(linkOf(Buffer.from('\tNOP\r\n', 'latin1'), '../..\\evil.inp'));
     const [download] = await Promise.all([pathPage.waitForEvent('download'), pathPage.click('#save-all')]);
-    assert.deepEqual(Object.keys(unzip(fs.readFileSync(await download.path()))), ['.._.._EVIL.OUT']);
+    assert.deepEqual(Object.keys(unzip(fs.readFileSync(await download.path()))), ['_.._EVIL.OUT']);
     await pathPage.close();
   });
 
@@ -3403,7 +3732,7 @@ describe('a link to share', () => {
       ['form 1, over', fragmentOf(linkOf(over, name))],
     ]) {
       const found = await follow(page, fragment);
-      assert.match(found.note, /^This link holds no source the page can open: .*(more than the 4 MB a link may hold|length does not match)/, what);
+      assert.match(found.note, /^This link holds no source the page can open: (it says that it holds 4,194,305 bytes, more than 4 MB, the most a link may hold|it would hold more than 4 MB, the most a link may hold|.*its length does not match what it holds\))\. Nothing was loaded\.$/, what);
       assert.deepEqual(found.files, ['blink.inp'], what);
     }
     // Opened up to the limit, each with the longest task on the page's thread from the link's arrival until its
