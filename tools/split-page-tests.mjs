@@ -49,6 +49,8 @@ const FILES = [
     ['compare', 'compare: exact counts at any size']],
   ['links.test.mjs', 'Links to share a source: written, read, checked and refused.',
     ['a link to share']],
+  ['edges.test.mjs', 'The edges users met: renames, the names saved, Copy output on a stale output, files kept across a reload, the stand-in example, the bar\'s keys.',
+    ['the edges users met']],
   ['accessibility.test.mjs', 'What is heard, axe-core, contrast and forced colours.',
     ['heard as well as seen', 'readable everywhere']],
 ];
