@@ -19,8 +19,8 @@ import { unifiedMergeView, goToNextChunk, goToPreviousChunk, Change, diff } from
 import { latin1 } from './bytes.js';
 import { showWords } from './names.js';
 import { lineStretches, numberedStretches, lineNumbering, differingLines } from './linediff.js';
+import { $ } from './dom.js';
 
-const $ = (id) => document.getElementById(id);
 const comparison = new Compartment();
 let view = null;        // the output pane
 let reference = null;   // the name of the reference compared with; null for none

@@ -16,6 +16,7 @@ import { highlightingFor, syntaxTree } from '@codemirror/language';
 import { highlightTree } from '@lezer/highlight';
 import { tokenColours } from './notations.js';
 import { unicodeName } from './bytes.js';
+import { controlPicture } from './names.js';
 import { selectedText } from './look.js';
 import { tabWidthExtension, wrapExtension } from './settings.js';
 
@@ -50,7 +51,7 @@ function markOf(code, count) {
     const title = code > 0xff
       ? unicodeName(code) + ' has no Latin-1 byte: translated as ' + (code > 0xffff ? '??' : '?')
       : 'Control character ' + (NAMES[code] || '0x' + code.toString(16));
-    const picture = code < 0x20 ? String.fromCharCode(0x2400 + code) : '\u2022';
+    const picture = code < 0x20 ? controlPicture(code) : '\u2022';
     mark = Decoration.mark({ class: 'cm-specialChar', attributes: { title, 'data-shown': picture.repeat(count) } });
     marks.set(key, mark);
   }

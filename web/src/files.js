@@ -80,6 +80,16 @@ export function useExtensions(sourceExtensions) {
 // A file's facts: { name, bytes, given, lineEnd }.
 export const factsOf = (file) => (file.state ? file.state.field(factsField) : file.facts);
 
+// What the translator is asked to translate for a file: its name, its /D,
+// and its bytes as opened or given while it is unedited, else its text.
+export function requestOf(file) {
+  const { bytes, given } = factsOf(file);
+  const request = { name: file.name, echo: file.echo };
+  if (bytes !== null) request.bytes = bytes;
+  else request.text = given !== null ? given : textOf(file);
+  return request;
+}
+
 // The bytes a file is translated as, when it is unedited (opened or given
 // whole); null once edited (then its text is).
 export function keptBytes(file) {

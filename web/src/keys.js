@@ -1,6 +1,6 @@
 // The keys of the page, one dialog: opened by the Keys button and by F1,
 // closed by Esc or Close; the focus goes back where it was.
-const $ = (id) => document.getElementById(id);
+import { $ } from './dom.js';
 
 export function wireKeys() {
   const dialog = $('keys-dialog');

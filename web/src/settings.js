@@ -7,9 +7,9 @@
 // changed, over what is stored then, and takes up what another page set.
 import { EditorState, Compartment } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
+import { $ } from './dom.js';
 
 const KEY = 'varnoske-settings';
-const $ = (id) => document.getElementById(id);
 
 // Each setting: its default and whether a value is one of its own.
 const KINDS = {

@@ -10,6 +10,7 @@
 // module's script stands first. Every engine._vk_ call here is checked
 // against the module's exports when the page is built (build_page.js).
 import { latin1 } from './bytes.js';
+import { controlPicture } from './names.js';
 
 let engine = null;
 let records = null; // the fields of each record, by its name, as the translator describes them
@@ -28,7 +29,7 @@ function copyBytes(pointer, size) {
 }
 
 // The rows of a text the translator gives, its fields split at TAB.
-const rowsOf = (text) => text.split('\n').filter((row) => row !== '').map((row) => row.split('\t'));
+const tabRows = (text) => text.split('\n').filter((row) => row !== '').map((row) => row.split('\t'));
 
 // What the translator tells once (vk_description): the fields of each record,
 // the fault table ({ CODE: [in short, at length] }), the kinds of warning
@@ -37,7 +38,7 @@ const rowsOf = (text) => text.split('\n').filter((row) => row !== '').map((row) 
 function describe() {
   const text = utf8.decode(copyBytes(engine._vk_description(), engine._vk_description_size()));
   const description = { records: {}, faults: {}, warningKinds: {}, classes: {} };
-  for (const [kind, name, ...rest] of rowsOf(text)) {
+  for (const [kind, name, ...rest] of tabRows(text)) {
     if (kind === 'record') description.records[name] = rest[0].trim().split(' ');
     else if (kind === 'fault') description.faults[name] = rest;
     else if (kind === 'warning') description.warningKinds[name] = rest[0];
@@ -97,14 +98,12 @@ function readMap(lineCount) {
 
 // A name as the page hands it to the translator: every control character
 // replaced by a visible one, so that none reaches a name, a button or the
-// ZIP. C0 controls and DEL become their pictures (U+2400 to U+2421: U+0013
-// is shown as ␓); C1 controls and the characters that change the direction
-// of text (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069)
-// become U+FFFD.
-export function visibleName(name) {
+// ZIP. C0 controls and DEL become their pictures (names.js); C1 controls
+// and the characters that change the direction of text (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069) become U+FFFD.
+function handedName(name) {
   return name
-    .replace(/[\u0000-\u001f]/g, (c) => String.fromCharCode(0x2400 + c.charCodeAt(0)))
-    .replace(/\u007f/g, '\u2421')
+    .replace(/[\u0000-\u001f\u007f]/g, (c) => controlPicture(c.charCodeAt(0)))
     .replace(/[\u0080-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '\ufffd');
 }
 
@@ -118,7 +117,7 @@ export function translate(bytes, name, echo) {
   // Each room first: making it may grow the memory, and with it HEAPU8.
   const sourceRoom = engine._vk_source_room(bytes.length);
   engine.HEAPU8.set(bytes, sourceRoom);
-  const nameBytes = utf8Encoder.encode(visibleName(name));
+  const nameBytes = utf8Encoder.encode(handedName(name));
   const nameRoom = engine._vk_name_room(nameBytes.length);
   engine.HEAPU8.set(nameBytes, nameRoom);
   const faultCount = engine._vk_translate(echo ? 1 : 0);
@@ -150,6 +149,6 @@ export function translate(bytes, name, echo) {
 function vocabulary() {
   const text = latin1(copyBytes(engine._vk_vocabulary(), engine._vk_vocabulary_size()));
   const kinds = {};
-  for (const [kind, name, calm] of rowsOf(text)) (kinds[kind] ||= []).push([name, calm]);
+  for (const [kind, name, calm] of tabRows(text)) (kinds[kind] ||= []).push([name, calm]);
   return kinds;
 }

@@ -144,5 +144,5 @@ function answerLink({ id, hash }) {
 self.onmessage = ({ data }) => (data.kind === 'link' ? answerLink(data) : answer(data));
 
 startTranslator().then(
-  ({ vocabulary, classes, faults, warningKinds }) => postMessage({ kind: 'ready', vocabulary, classes, faults, warningKinds }),
+  ({ vocabulary, classes, faults }) => postMessage({ kind: 'ready', vocabulary, classes, faults }),
   (error) => postMessage({ kind: 'failed', error: String(error) }));
