@@ -14,7 +14,7 @@ import { EditorView, highlightSpecialChars } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
 import { bytesOf, latin1 } from './bytes.js';
 import { $ } from './dom.js';
-import { startTranslation, readLinkApart } from './translation.js';
+import { startTranslation, readLinkOnWorker } from './translation.js';
 import { notations } from './notations.js';
 import { sourceExtensions, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
@@ -143,7 +143,7 @@ function putSource({ insert, annotations = [], ...step }) {
     scrollIntoView: true, ...step,
     annotations: [loading.of(true), isolateHistory.of('full'), ...annotations],
   });
-  project.keepState(shown(), tr.state);
+  project.recordState(shown(), tr.state);
   changed(insert.length >= LARGE_SOURCE);
   runs.translateNow();
   sourceView.dispatch(tr);
@@ -181,7 +181,7 @@ function loadExample(bytes, name, first = false) {
 // emptying it, starts a new unnamed one.
 function onSourceUpdate(update) {
   const file = shown();
-  const refacted = project.keepState(file, update.state);
+  const refacted = project.recordState(file, update.state);
   const loaded = update.transactions.some((tr) => tr.annotation(loading));
   // A rename, or its undo: the output's name follows.
   if (refacted && !update.docChanged && !loaded) {
@@ -244,7 +244,7 @@ function echoChanged(echo) {
 // The bytes Save source writes for the shown file; a file holds it then.
 function sourceToSave() {
   const file = shown();
-  const bytes = session.bytesToSave({ bytes: project.keptBytes(file), text: () => project.textOf(file), lineEnd: project.factsOf(file).lineEnd });
+  const bytes = session.bytesToSave({ bytes: project.bytesAsGiven(file), text: () => project.textOf(file), lineEnd: project.factsOf(file).lineEnd });
   project.setSaved(file, true);
   session.listChanged();
   return bytes;
@@ -341,7 +341,7 @@ function setSource(text) {
 // null when it would be longer than a link should be.
 function shareLink() {
   const file = shown();
-  const bytes = project.keptBytes(file) || bytesOf(project.textOf(file));
+  const bytes = project.bytesAsGiven(file) || bytesOf(project.textOf(file));
   const link = linkOf({ bytes, name: file.name, echo: file.echo }, location.href);
   return link.length > LINK_LIMIT ? null : link;
 }
@@ -373,7 +373,7 @@ function takeSharedLink() {
   if (!isShared(location.hash)) return null;
   const hash = location.hash;
   history.replaceState(null, '', location.href.split('#')[0]);
-  return readLinkApart(hash);
+  return readLinkOnWorker(hash);
 }
 
 // Opens the source a link holds: in place of the empty first file when the
@@ -404,7 +404,7 @@ function keepSession() {
     files: project.all().map((file) => {
       const facts = project.factsOf(file);
       return {
-        record: file, name: file.name, get bytes() { return project.keptBytes(file); }, text: () => project.textOf(file),
+        record: file, name: file.name, get bytes() { return project.bytesAsGiven(file); }, text: () => project.textOf(file),
         lineEnd: facts.lineEnd, saved: file.saved, echo: file.echo, example: facts.example, named: file.named,
         reloadable: facts.example && facts.bytes !== null, // an example as loaded: the page has it
       };
@@ -481,7 +481,7 @@ function start() {
       runs.translateOthers(true);
     },
     result: runs.answered,
-    apart: runs.answeredInBackground,
+    background: runs.answeredInBackground,
     progress: runs.progressed,
     failed: (reason) => status('The translator could not be started: ' + reason),
   });

@@ -62,6 +62,6 @@ export function showWords(element, ...parts) {
 const REFUSED = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}/\\:*?"<>|%]/gu;
 const ENDS = /^[\s.~]+|[\s.~]+$/gu;
 export function savedName(name) {
-  const kept = name.replace(REFUSED, '_').replace(ENDS, '');
-  return kept === '' ? 'download' : kept;
+  const cleaned = name.replace(REFUSED, '_').replace(ENDS, '');
+  return cleaned === '' ? 'download' : cleaned;
 }

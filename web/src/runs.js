@@ -96,7 +96,7 @@ export function typed() {
 }
 
 // Leaves the translation typing waits for, if any, to whoever comes next.
-export function stopTyping() {
+function stopTyping() {
   clearTimeout(typingTimer);
   typingTimer = 0;
 }
@@ -147,7 +147,7 @@ export function translateInBackground(file) {
   if (!ready) return; // all are translated once the translator is ready
   const id = ++backgroundIds;
   inBackground.set(id, file);
-  requestTranslation({ apart: id, ...project.requestOf(file) });
+  requestTranslation({ background: id, ...project.requestOf(file) });
 }
 
 // Every file but the one shown, translated in the background; only those
@@ -159,8 +159,8 @@ export function translateOthers(untranslatedOnly = false) {
 }
 
 export function answeredInBackground(run) {
-  const file = inBackground.get(run.apart);
-  inBackground.delete(run.apart);
+  const file = inBackground.get(run.background);
+  inBackground.delete(run.background);
   // The shown file's own answer tells it more (its output as text, its console).
   if (file && file !== project.currentFile() && project.all().includes(file)) project.translated(file, run);
   if (inBackground.size === 0) for (const settle of backgroundWaiters.splice(0)) settle();

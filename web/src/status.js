@@ -18,7 +18,7 @@ let saidCounts = {}; // the counts last said, and of which file
 
 const plainWords = (words) => words.map((word) => (typeof word === 'string' ? word : visibleName(word.name))).join('');
 const say = (words) => announce(words, 'status-said');
-export const showStatus = (...words) => showWords($('status'), ...words); // shown, not said
+const showStatus = (...words) => showWords($('status'), ...words); // shown, not said
 
 // A message: shown and said.
 export function status(...words) {

@@ -11,10 +11,10 @@ let linkIds = 0;
 // Starts the worker. ready(description) when it is, with what the
 // translator tells once ({ vocabulary, classes, faults }:
 // translator.js's startTranslator), result(answer) for each answer,
-// apart(answer) for each of a file not shown, progress({ version, done, of })
+// background(answer) for each of a file not shown, progress({ version, done, of })
 // while a long run of the file shown goes on (lines read of lines),
 // failed(reason) when it cannot start.
-export function startTranslation({ ready, result, apart, progress, failed }) {
+export function startTranslation({ ready, result, background, progress, failed }) {
   const code = document.getElementById('translator-code').textContent;
   const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
   try {
@@ -27,8 +27,8 @@ export function startTranslation({ ready, result, apart, progress, failed }) {
     if (data.kind === 'ready') {
       URL.revokeObjectURL(url);
       ready(data);
-    } else if (data.kind === 'apart') {
-      apart(data);
+    } else if (data.kind === 'background') {
+      background(data);
     } else if (data.kind === 'progress') {
       progress(data);
     } else if (data.kind === 'link') {
@@ -49,12 +49,12 @@ export function startTranslation({ ready, result, apart, progress, failed }) {
 }
 
 // Asks for one translation: { version, name, echo } and bytes or text; with
-// apart (an id), of a file not shown.
+// background (an id), of a file not shown.
 export const requestTranslation = (request) => worker.postMessage(request);
 
 // Reads a shared link's fragment on the translator's thread: a promise of
 // what share.js's readLink finds in it.
-export function readLinkApart(hash) {
+export function readLinkOnWorker(hash) {
   if (!worker) return Promise.resolve({ reason: 'the translator, which reads links, could not be started' });
   const id = ++linkIds;
   worker.postMessage({ kind: 'link', id, hash });
