@@ -14,7 +14,7 @@ import { controlPicture } from './names.js';
 
 let engine = null;
 let records = null; // the fields of each record, by its name, as the translator describes them
-let kinds = null;   // the name of each kind of warning, by its number
+let warningNames = null; // the name of each kind of warning, by its number
 
 const utf8 = new TextDecoder();
 
@@ -53,7 +53,7 @@ export async function startTranslator() {
   engine = await self.createVarnoske();
   const description = describe();
   records = description.records;
-  kinds = description.warningKinds;
+  warningNames = description.warningKinds;
   return { ...description, vocabulary: vocabulary() };
 }
 
@@ -77,7 +77,7 @@ function readWarnings() {
   const warnings = readRecords('warning', engine._vk_warnings(), engine._vk_warning_count());
   return warnings.map(({ line, kind }, i) => {
     engine._vk_warning_words(i);
-    return { line, kind: kinds[kind], text: latin1(copyBytes(engine._vk_text(), engine._vk_text_size())) };
+    return { line, kind: warningNames[kind], text: latin1(copyBytes(engine._vk_text(), engine._vk_text_size())) };
   });
 }
 
