@@ -12,15 +12,14 @@
 import { EditorSelection, EditorState, Annotation, Transaction, Compartment } from '@codemirror/state';
 import { EditorView, highlightSpecialChars } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
-import { bytesOf, latin1 } from './bytes.js';
+import { latin1 } from './bytes.js';
 import { $ } from './dom.js';
-import { startTranslation, readLinkOnWorker } from './translation.js';
+import { startTranslation } from './translation.js';
 import { notations } from './notations.js';
 import { sourceExtensions, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
 import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView, knowFaults } from './faults.js';
-import { wireControls, wholeOutputCopy, download, toClipboard } from './controls.js';
-import { linkOf, isShared, LINK_LIMIT } from './share.js';
+import { wireControls, wholeOutputCopy, download } from './controls.js';
 import { showWords, visibleName } from './names.js';
 import { formatCount } from './numbers.js';
 import * as session from './session.js';
@@ -34,6 +33,7 @@ import { LARGE_SOURCE } from './runs.js';
 import * as statusText from './status.js';
 import { status } from './status.js';
 import { installHooks } from './hooks.js';
+import { wireSharing, openSharedLink, shareLink } from './sharing.js';
 
 const { PASTED_NAME } = project;
 const loading = Annotation.define(); // a transaction that puts an opened file or an example in the source
@@ -107,7 +107,6 @@ function show(run, { askedAt, count }) {
   if (run.outputChange) outputView.dispatch({ changes: run.outputChange });
   if (run.consoleChange) consoleView.dispatch({ changes: run.consoleChange });
   const { outputName } = run;
-  project.translated(shown(), { ...run, warningCount: run.warnings.length });
   // The console's end in view; the page itself does not scroll to it.
   consoleView.requestMeasure({ read: () => null, write: () => { consoleView.scrollDOM.scrollTop = consoleView.scrollDOM.scrollHeight; } });
   const rows = rowsOf(run.faults, run.warnings);
@@ -322,6 +321,13 @@ async function saveAll() {
   status('Saved the output of ' + formatCount(files.length) + (files.length === 1 ? ' file' : ' files') + ' in varnoske-outputs.zip.');
 }
 
+// A shared link's source in place of the empty first file, with /D as the link has it.
+function openInPlace(bytes, name, echo) {
+  project.setEcho(shown(), echo);
+  $('echo').checked = echo;
+  loadSource(bytes, name, { first: true });
+}
+
 // Replaces the source as opening a file of those bytes would, one byte a
 // character, whatever its line ends: translated as given until edited. A
 // step of the source's history, as a paste is. Pasted, not opened: no file
@@ -335,66 +341,6 @@ function setSource(text) {
     insert, selection: EditorSelection.cursor(insert.length), userEvent: 'input.paste',
     effects: project.giveFacts({ given: text }),
   });
-}
-
-// The link that holds the source as it is translated, its name and /D;
-// null when it would be longer than a link should be.
-function shareLink() {
-  const file = shown();
-  const bytes = project.bytesAsGiven(file) || bytesOf(project.textOf(file));
-  const link = linkOf({ bytes, name: file.name, echo: file.echo }, location.href);
-  return link.length > LINK_LIMIT ? null : link;
-}
-
-// What the page says of a link, kept in view until the next one: text, and names as { name }.
-function linkNote(...words) {
-  const note = $('link-note');
-  showWords(note, ...words);
-  note.hidden = false;
-}
-
-async function copyLink() {
-  const link = shareLink();
-  if (link === null) {
-    linkNote('The link would be longer than ' + formatCount(LINK_LIMIT / 1024) + ' KB, too long to share; Save source keeps the source in a file to pass on.');
-    $('save-source').focus();
-    return;
-  }
-  const { name } = shown();
-  if (await toClipboard(link)) linkNote('The link to ', { name }, ' (' + formatCount(link.length) + ' characters) is on the clipboard.');
-  else linkNote('The browser did not let the page copy the link.');
-}
-
-// A shared link in the address, taken out of it at once (so that a reload,
-// even one while it is read, does not open it again) and read on the
-// translator's thread: a promise of { source, checked } or { reason }; null
-// for none.
-function takeSharedLink() {
-  if (!isShared(location.hash)) return null;
-  const hash = location.hash;
-  history.replaceState(null, '', location.href.split('#')[0]);
-  return readLinkOnWorker(hash);
-}
-
-// Opens the source a link holds: in place of the empty first file when the
-// page keeps nothing, else as a new entry of the list. A link that holds
-// none loads nothing; one of the older form, which carries no check, says so.
-function openShared(found, inPlace) {
-  if (!found.source) {
-    linkNote('This link holds no source the page can open: ' + found.reason + '. Nothing was loaded.');
-    return;
-  }
-  const { bytes, echo } = found.source;
-  const name = found.source.name || PASTED_NAME;
-  if (inPlace) {
-    project.setEcho(shown(), echo); // /D as the link has it
-    $('echo').checked = echo;
-    loadSource(bytes, name, { first: true });
-  } else {
-    openFiles([{ bytes, name }], echo);
-  }
-  linkNote('Opened ', { name }, ' from a shared link' + (found.checked ? '.'
-    : ' of the older form, which carries no check: what it holds may have been altered.'));
 }
 
 // What the session keeps of each file, and where the page says it is kept.
@@ -455,19 +401,14 @@ function takeKept(kept) {
 function start() {
   installHooks({ sourceView, outputView, setSource, shareLink, outputText: () => outputTextOf(shown()) });
   $('new-file').addEventListener('click', newFile);
-  $('share').addEventListener('click', copyLink);
-  window.addEventListener('hashchange', async () => {
-    const found = await takeSharedLink();
-    if (found) openShared(found, false);
-  });
+  wireSharing({ openInPlace, openAsEntry: (bytes, name, echo) => openFiles([{ bytes, name }], echo) });
   keepSession();
   project.startList($('files'), showFile, closeFile, renameFile);
   controls.example.value = 'blink.inp';
   controls.loadExample('blink.inp', true);
   let keptTaken = false;
   session.restore((kept) => (keptTaken = takeKept(kept))).then(async () => {
-    const shared = await takeSharedLink();
-    if (shared) openShared(shared, !keptTaken && !touched);
+    await openSharedLink(() => !keptTaken && !touched);
     runs.sourceRestored();
   });
   startTranslation({

@@ -110,11 +110,13 @@ function ask() {
   requestTranslation({ version, shown: lastShown, ...project.requestOf(project.currentFile()) });
 }
 
-// An answer of the translator: shown if it is for the current source.
+// An answer of the translator: kept in the shown file's record and shown if
+// it is for the current source.
 export function answered(run) {
   asking = false;
   lastShown = run.version === version;
   if (lastShown) {
+    project.translated(project.currentFile(), { ...run, warningCount: run.warnings.length });
     showStale(false);
     page.show(run, { askedAt, count: runsShown + 1 });
     shownVersion = run.version;
