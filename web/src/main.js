@@ -14,7 +14,7 @@ import { EditorView, highlightSpecialChars } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
 import { latin1 } from './bytes.js';
 import { $ } from './dom.js';
-import { startTranslation } from './translation.js';
+import { startTranslation, requestTranslation } from './translation.js';
 import { notations } from './notations.js';
 import { sourceExtensions, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
@@ -92,6 +92,7 @@ const controls = wireControls({
   startAfresh: () => loadSource(new Uint8Array(0), PASTED_NAME),
 });
 runs.wireRuns({
+  request: requestTranslation,
   show,
   showStale: (on) => statusText.showStale(on, { ready: runs.isReady(), outputName: shown().outputName }),
   showProgress: statusText.showProgress,

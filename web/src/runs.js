@@ -6,7 +6,6 @@
 // when the source is left, else after a short pause in the typing. A change
 // not shown within a moment marks the output stale. The files not shown are
 // translated in the background for their counts and output.
-import { requestTranslation } from './translation.js';
 import * as project from './files.js';
 
 // A whole source this large (in characters or bytes) takes the page a while
@@ -17,7 +16,7 @@ const TYPING_PAUSE_MS = 150;
 // faults stale; a short translation, as after typing, shows before it.
 const STALE_AFTER_MS = 250;
 
-let page = null;        // what the page does with the runs: { show, showStale, showProgress, started }
+let page = null;        // the translator's and the page's side of the runs: { request, show, showStale, showProgress, started }
 let version = 0;        // changes of the source (or of /D) so far; an answer tells the version it was asked for
 let shownVersion = -1;  // the version whose translation is shown
 let runsShown = 0;      // translations shown, for anyone waiting on the next one
@@ -35,7 +34,8 @@ const inBackground = new Map(); // files translated in the background, by the id
 let backgroundIds = 0;          // the id of the last background request
 const backgroundWaiters = [];   // settled once no file is translated in the background
 
-// handlers: show(run, { askedAt, count }) shows an answer for the source as
+// handlers: request(request) sends a request to the translator (translation.js);
+// show(run, { askedAt, count }) shows an answer for the source as
 // it stands; showStale(on) marks what is shown stale or not; showProgress(run)
 // tells how far a long run is; started(at) hears when a request goes.
 export function wireRuns(handlers) {
@@ -107,7 +107,7 @@ function ask() {
   asking = true;
   askedAt = performance.now();
   page.started(askedAt);
-  requestTranslation({ version, shown: lastShown, ...project.requestOf(project.currentFile()) });
+  page.request({ version, shown: lastShown, ...project.requestOf(project.currentFile()) });
 }
 
 // An answer of the translator: kept in the shown file's record and shown if
@@ -149,7 +149,7 @@ export function translateInBackground(file) {
   if (!ready) return; // all are translated once the translator is ready
   const id = ++backgroundIds;
   inBackground.set(id, file);
-  requestTranslation({ background: id, ...project.requestOf(file) });
+  page.request({ background: id, ...project.requestOf(file) });
 }
 
 // Every file but the one shown, translated in the background; only those
