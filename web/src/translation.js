@@ -3,6 +3,7 @@
 // emscripten module with the WebAssembly inside, then worker.js), through a
 // Blob URL, so that the page still works from disk with no server. Requests
 // go one at a time; the answers come back as plain objects.
+import { $ } from './dom.js';
 
 let worker = null;
 const links = new Map(); // links sent to be read, by id: what settles each
@@ -15,7 +16,7 @@ let linkIds = 0;
 // while a long run of the file shown goes on (lines read of lines),
 // failed(reason) when it cannot start.
 export function startTranslation({ ready, result, background, progress, failed }) {
-  const code = document.getElementById('translator-code').textContent;
+  const code = $('translator-code').textContent;
   const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
   try {
     worker = new Worker(url);
