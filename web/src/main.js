@@ -400,7 +400,6 @@ function takeKept(kept) {
 // The translator starts meanwhile; the notations colour the panes once it
 // has told its vocabularies.
 function start() {
-  installHooks({ sourceView, outputView, setSource, shareLink, outputText: () => outputTextOf(shown()) });
   $('new-file').addEventListener('click', newFile);
   wireSharing({ openInPlace, openAsEntry: (bytes, name, echo) => openFiles([{ bytes, name }], echo) });
   keepSession();
@@ -412,6 +411,8 @@ function start() {
     await openSharedLink(() => !keptTaken && !touched);
     runs.sourceRestored();
   });
+  // The hooks, once the example is in: a script sees a source from the first moment it can call them.
+  installHooks({ sourceView, outputView, setSource, shareLink, outputText: () => outputTextOf(shown()) });
   startTranslation({
     ready({ vocabulary, classes, faults }) {
       knowFaults(faults);
