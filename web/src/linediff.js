@@ -6,7 +6,8 @@
 // that they compare as integers. Lines both texts begin or end with are
 // equal at once. What is left goes to two searches:
 // - while the texts are alike, the furthest point on each diagonal for
-//   each number of edits (O((N+M)D), the edits kept for the way back);
+//   each number of edits, D = 0, 1, ... (O((N+M)D) at most; every 32nd
+//   number of edits kept for the way back, the others made again then);
 // - past that, the distance row by row, 32 lines to a machine word (the
 //   bit-parallel edit distance, in bands of 32 lines, each band's steps
 //   handed to the next, so that its memory is one row), halving the texts
@@ -25,9 +26,8 @@
 // A part of the texts this small (lines of one side times lines of the
 // other) is solved by the table of all its distances.
 const TABLE_MOST = 1 << 16;
-// The most edits the diagonal search keeps for the way back: its memory
-// grows with the square of the edits.
-const DIAGONAL_MOST = 2000;
+// The diagonal search keeps every SPAN-th level of its edits for the way back.
+const SPAN = 32;
 // How much of the work of one bit-parallel pass over a part the diagonal
 // search may spend before the part is halved instead.
 const DIAGONAL_SHARE = 0.1;
@@ -137,47 +137,69 @@ class Search {
     }
   }
 
-  // The furthest line of a reached on each diagonal (k = j - i) with d
-  // edits, for d = 0, 1, ... until the end is reached: true then, with the
-  // alignment in match; false when the edits pass DIAGONAL_MOST or the
-  // work passes budget.
+  // Level d of the diagonal search over a[a0, a0 + n) by b[b0, b0 + m), from
+  // level d - 1 (before): { now, work }, now[k + d] the furthest line of a
+  // on diagonal k (k = j - i) with d edits, or -1; null once the work passes limit.
+  level(a0, b0, n, m, before, d, limit) {
+    const { a, b } = this, now = new Int32Array(2 * d + 1).fill(-1);
+    let work = 0;
+    for (let k = Math.max(-d, -n); k <= Math.min(d, m); ++k) {
+      let i = furthestStart(before, d, k, n, m);
+      if (i < 0) continue;
+      const start = i;
+      while (i < n && i + k < m && a[a0 + i] === b[b0 + i + k]) ++i;
+      now[k + d] = i;
+      work += 1 + i - start;
+      if (work > limit) return null;
+    }
+    return { now, work };
+  }
+
+  // The diagonal search, d = 0, 1, ... edits until the end is reached:
+  // true then, with the alignment in match; false when the work passes
+  // budget. Every SPAN-th level is kept, and the way back makes the levels
+  // between two kept ones again: the memory grows with the square of the
+  // edits over SPAN.
   *diagonals(a0, a1, b0, b1, budget) {
     const { a, b } = this, n = a1 - a0, m = b1 - b0, goal = m - n;
-    const slide = (i, k) => {
-      while (i < n && i + k < m && a[a0 + i] === b[b0 + i + k]) ++i;
-      return i;
-    };
-    const levels = [Int32Array.of(slide(0, 0))]; // levels[d][k + d]: the furthest line of a on diagonal k, or -1
-    let work = 0, d = 0;
-    while (!(Math.abs(goal) <= d && levels[d][goal + d] === n)) {
-      if (++d > DIAGONAL_MOST) return false;
-      const before = levels[d - 1], now = new Int32Array(2 * d + 1).fill(-1);
-      let levelWork = 0;
-      for (let k = Math.max(-d, -n); k <= Math.min(d, m); ++k) {
-        const i = furthestStart(before, d, k, n, m);
-        if (i < 0) continue;
-        const end = slide(i, k);
-        levelWork += 1 + end - i;
-        now[k + d] = end;
-        if (work + levelWork > budget) return false;
-      }
-      levels.push(now);
-      work += levelWork;
-      yield levelWork;
+    let first = 0;
+    while (first < n && first < m && a[a0 + first] === b[b0 + first]) ++first;
+    let level = Int32Array.of(first), work = 0, d = 0;
+    const kept = [level];
+    while (!(Math.abs(goal) <= d && level[goal + d] === n)) {
+      const next = this.level(a0, b0, n, m, level, ++d, budget - work);
+      if (next === null) return false;
+      ({ now: level } = next);
+      work += next.work;
+      if (d % SPAN === 0) kept.push(level);
+      yield next.work;
     }
-    this.traceBack(levels, a0, b0, n, m);
+    // Back from the end, a span of levels at a time.
+    let k = goal, i = n;
+    for (let top = d; top > 0;) {
+      const base = Math.floor((top - 1) / SPAN) * SPAN, levels = [kept[base / SPAN]];
+      for (let e = base + 1; e < top; ++e) {
+        const next = this.level(a0, b0, n, m, levels[levels.length - 1], e, Infinity);
+        levels.push(next.now);
+        yield next.work;
+      }
+      [k, i] = this.traceBack(levels, base, top, k, i, a0, b0, n, m);
+      top = base;
+    }
+    for (let x = 0; x < i; ++x) this.match[a0 + x] = b0 + x;
     return true;
   }
 
-  // From the end back to the start through the levels of diagonals: each
-  // level's slide matched, then the edit before it.
-  traceBack(levels, a0, b0, n, m) {
-    for (let d = levels.length - 1, k = m - n, i = n; d >= 0; --d) {
-      const from = d === 0 ? 0 : furthestStart(levels[d - 1], d, k, n, m);
+  // From level top back to level base + 1 (levels[e - base]: level e, the
+  // levels below top), from line i of a on diagonal k: each level's slide
+  // matched, then the edit before it; the diagonal and the line reached at
+  // level base.
+  traceBack(levels, base, top, k, i, a0, b0, n, m) {
+    for (let d = top; d > base; --d) {
+      const before = levels[d - 1 - base];
+      const from = furthestStart(before, d, k, n, m);
       for (let x = from; x < i; ++x) this.match[a0 + x] = b0 + x + k;
-      if (d === 0) break;
       // The edit that started the slide: a line changed, one of a removed, or one of b added.
-      const before = levels[d - 1];
       const changed = k >= 1 - d && k <= d - 1 ? before[k + d - 1] : -1;
       if (changed >= 0 && changed + 1 === from && changed + 1 + k <= m) {
         i = changed;
@@ -189,6 +211,7 @@ class Search {
         --k;
       }
     }
+    return [k, i];
   }
 
   // The part a[a0, a1) by b[b0, b1): its alignment into match.
