@@ -24,10 +24,9 @@
 // window of lines around them).
 import { StateField, StateEffect, EditorSelection } from '@codemirror/state';
 import { EditorView, Decoration, WidgetType, ViewPlugin, gutter, GutterMarker } from '@codemirror/view';
-import { latin1 } from './bytes.js';
 import { showWords } from './names.js';
 import { formatCount } from './numbers.js';
-import { lineNumbering, lineEdits, finish, workExpected, linesOf } from './linediff.js';
+import { lineNumbering, lineEdits, finish, workExpected, linesOfBytes } from './linediff.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -87,7 +86,7 @@ class ReferenceLines extends WidgetType {
     chunk.className = 'cm-deletedChunk';
     const shown = this.toA - this.fromA > SHOWN_MOST + 1 ? SHOWN_MOST : this.toA - this.fromA;
     for (let i = 0; i < shown; ++i) {
-      const text = this.reference[this.fromA + i];
+      const text = this.reference.text(this.fromA + i);
       const line = chunk.appendChild(document.createElement('div'));
       line.className = 'cm-deletedLine';
       const del = line.appendChild(document.createElement('del'));
@@ -114,7 +113,7 @@ class ReferenceLines extends WidgetType {
 }
 
 // The comparison of the output pane: null for none, or
-// { name, bytes, reference (its lines), numbered (for a comparison made at
+// { name, bytes, reference (its lines: linediff.js's linesOfBytes), numbered (for a comparison made at
 // once: its numbering and the reference's numbers), at (the output the
 // alignment was found for, or null before the first), stretches (the
 // alignment: linediff.js's, the reference on side a), moved and back (the
@@ -182,7 +181,7 @@ function widgetsOf(compared, doc) {
     if (pairsUp(compared, stretch)) {
       marks = [];
       for (let i = 0; i < stretch.toA - stretch.fromA; ++i) {
-        const [a, b] = [compared.reference[stretch.fromA + i], doc.line(stretch.fromB + 1 + i).text];
+        const [a, b] = [compared.reference.text(stretch.fromA + i), doc.line(stretch.fromB + 1 + i).text];
         marks.push(a.length <= PAIR_LENGTH && b.length <= PAIR_LENGTH ? pairDiffers(a, b).a : null);
       }
     }
@@ -215,7 +214,7 @@ function afterChange(compared, doc, changes) {
     let numbered = compared.numbered;
     if (numbered === null) {
       const numbering = lineNumbering();
-      numbered = { numbering, reference: numbering.number(compared.reference) };
+      numbered = { numbering, reference: numbering.number(compared.reference.all()) };
     }
     const output = numbered.numbering.number(doc.toJSON());
     return aligned({ ...compared, numbered, window }, doc, finish(lineEdits(numbered.reference, output, numbered.numbering.kinds)));
@@ -232,7 +231,7 @@ function afterChange(compared, doc, changes) {
 
 // A comparison begun, with the reference's bytes.
 const begun = ({ name, bytes }, doc) => afterChange({
-  name, bytes, reference: linesOf(latin1(bytes)), numbered: null, at: null, stretches: new Int32Array(0), moved: null, back: null,
+  name, bytes, reference: linesOfBytes(bytes), numbered: null, at: null, stretches: new Int32Array(0), moved: null, back: null,
   count: null, shownCount: null, since: 0, progress: null, window: { from: 0, to: doc.line(Math.min(doc.lines, WINDOW_LINES)).to },
   widgets: Decoration.none,
 }, doc, null);
@@ -277,7 +276,7 @@ function changedLines(view) {
       for (let n = doc.lineAt(Math.max(stretch.from, from)).number; n <= doc.lineAt(Math.min(stretch.to, to)).number; ++n) {
         const line = doc.line(n);
         marks.push(changedLine.range(line.from));
-        const a = pairs ? compared.reference[stretch.fromA + n - first] : null;
+        const a = pairs ? compared.reference.text(stretch.fromA + n - first) : null;
         if (a !== null && a.length <= PAIR_LENGTH && line.length <= PAIR_LENGTH) {
           const [start, end] = pairDiffers(a, line.text).b;
           if (end > start) marks.push(changedText.range(line.from + start, line.from + end));
@@ -361,6 +360,13 @@ function comparerThread(answer) {
       const url = URL.createObjectURL(new Blob([code ? code.textContent : ''], { type: 'text/javascript' }));
       comparer = new Worker(url);
       URL.revokeObjectURL(url);
+      // A fault of its own: said, and a thread started afresh for the next comparison.
+      comparer.onerror = (event) => {
+        event.preventDefault();
+        comparer.terminate();
+        comparer = null;
+        status('The comparison stopped: ' + (event.message || 'its thread failed') + '.');
+      };
     } catch (error) {
       comparer = false;
       status('The comparison could not be started: ' + String(error));
@@ -409,7 +415,7 @@ const asking = ViewPlugin.fromClass(class {
   constructor(pane) {
     this.view = pane;
     this.generation = 0;                    // the count of outputs and references told or passed over
-    this.held = { doc: null, bytes: null }; // what the comparison's thread holds
+    this.held = { thread: null, doc: null, bytes: null }; // what the comparison's thread holds
     this.timers = [];                        // the count's next looks while it is out of date
     this.shown = '';                         // the words shown, as JSON
     this.said = null;                        // the reference whose count the status line is to tell, once it is known
@@ -433,14 +439,14 @@ const asking = ViewPlugin.fromClass(class {
     const thread = comparerThread((data) => this.answer(data));
     if (!thread) return;
     const { doc } = this.view.state;
-    if (this.held.bytes !== compared.bytes) {
+    if (this.held.thread !== thread || this.held.bytes !== compared.bytes) {
       thread.postMessage({ kind: 'reference', generation, bytes: compared.bytes, output: doc.toString() });
     } else if (update.docChanged && this.held.doc === update.startState.doc) {
       thread.postMessage({ kind: 'output', generation, ...changedOutput(update) });
     } else {
       thread.postMessage({ kind: 'output', generation, from: 0, to: null, text: doc.toString() });
     }
-    this.held = { doc, bytes: compared.bytes };
+    this.held = { thread, doc, bytes: compared.bytes };
   }
 
   answer(data) {

@@ -13,8 +13,7 @@
 // text; to null for all), { kind: 'stop', generation }. Out: { kind:
 // 'progress', generation, done, of } and { kind: 'counted', generation,
 // count, stretches } (linediff.js's, the reference on side a).
-import { lineNumbering, lineEdits, workExpected, linesOf } from './linediff.js';
-import { latin1 } from './bytes.js';
+import { lineNumbering, lineEdits, workExpected, linesOfBytes } from './linediff.js';
 
 const SLICE_MS = 40;
 const PROGRESS_MS = 200; // how often the progress is told
@@ -74,7 +73,7 @@ async function compare() {
 self.onmessage = ({ data }) => {
   if (data.kind === 'reference') {
     numbering = lineNumbering();
-    reference = numbering.number(linesOf(latin1(data.bytes)));
+    reference = numbering.number(linesOfBytes(data.bytes).all());
     output = numbering.number(data.output.split('\n'));
   } else if (data.kind === 'output') {
     output = replaceOutput(data.from, data.to, data.text);

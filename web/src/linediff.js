@@ -305,12 +305,31 @@ export function finish(edits) {
   }
 }
 
-// The lines of a text as they are compared: CR LF, LF or CR ends a line,
-// and no line follows the last line end.
-export function linesOf(text) {
-  const lines = text.split(/\r\n|\r|\n/);
-  if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop();
-  return lines;
+// The lines of a file's bytes as they are compared: CR LF, LF or CR ends a
+// line, and no line follows the last line end. { length, text(i), all() }:
+// the number of lines, line i's text (a character a byte), all of them;
+// only the lines asked for are made into text.
+export function linesOfBytes(bytes) {
+  const starts = [], ends = [];
+  let start = 0;
+  for (let i = 0; i < bytes.length; ++i) {
+    const c = bytes[i];
+    if (c !== 10 && c !== 13) continue;
+    starts.push(start);
+    ends.push(i);
+    if (c === 13 && bytes[i + 1] === 10) ++i;
+    start = i + 1;
+  }
+  if (start < bytes.length || starts.length === 0) {
+    starts.push(start);
+    ends.push(bytes.length);
+  }
+  const text = (i) => {
+    let line = '';
+    for (let at = starts[i]; at < ends[i]; at += 0x8000) line += String.fromCharCode.apply(null, bytes.subarray(at, Math.min(ends[i], at + 0x8000)));
+    return line;
+  };
+  return { length: starts.length, text, all: () => Array.from(starts, (_, i) => text(i)) };
 }
 
 // The comparison of two arrays of lines, at once: { count, stretches }.

@@ -4,7 +4,7 @@
 // every alignment against the texts themselves.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { compareLines, lineNumbering, lineEdits, workExpected } from '../src/linediff.js';
+import { compareLines, lineNumbering, lineEdits, workExpected, linesOfBytes } from '../src/linediff.js';
 
 // The line edit distance, one row at a time: a line changed, added or removed counts one.
 function distance(a, b) {
@@ -146,6 +146,18 @@ describe('line edit distance', () => {
     assert.ok(work > expected / 2 && work < expected * 1.25, `${work} done, ${expected} expected`);
     assert.equal(step.value.count, distance(a, b));
     assert.deepEqual(step.value, compareLines(a, b));
+  });
+
+  test('a file\'s lines: CR LF, LF or CR ends a line, no line after the last line end, a byte a character', () => {
+    for (const [bytes, lines] of [
+      ['a\r\nb\r\n', ['a', 'b']], ['a\nb', ['a', 'b']], ['a\rb\r', ['a', 'b']], ['a\r\r\nb', ['a', '', 'b']],
+      ['a\n\n', ['a', '']], ['', ['']], ['\r\n', ['']], ['\n\r', ['', '']], ['\xe9\xff\x00', ['\xe9\xff\x00']],
+      ['x'.repeat(70000) + '\n', ['x'.repeat(70000)]],
+    ]) {
+      const read = linesOfBytes(Buffer.from(bytes, 'latin1'));
+      assert.equal(read.length, lines.length, JSON.stringify(bytes.slice(0, 20)));
+      assert.deepEqual(read.all(), lines, JSON.stringify(bytes.slice(0, 20)));
+    }
   });
 
   test('lines are numbered by their text alone', () => {

@@ -2614,39 +2614,46 @@ describe('a large source: the goals', () => {
       // line changed, and one more) and unlike (the same lines in another
       // order); from the choice until the count is shown and painted, and the
       // longest task on the page's thread meanwhile.
-      const compareTimed = (kind, name) => page.evaluate(({ kind, name }) => new Promise((resolve) => {
-        const lines = window.varnoske.output().split('\r\n');
-        lines.pop();
-        if (kind === 'alike') {
-          for (let i = 99; i < lines.length; i += 100) lines[i] = '; changed ' + i;
-          lines.push('; one line more');
-        } else {
-          let x = 12345;
-          for (let i = lines.length - 1; i > 1; --i) {
-            x = (x * 1103515245 + 12345) % 2147483648;
-            const j = 1 + (x % i);
-            [lines[i], lines[j]] = [lines[j], lines[i]];
+      const compareTimed = async (kind, name) => {
+        await page.evaluate(({ kind, name }) => {
+          const lines = window.varnoske.output().split('\r\n');
+          lines.pop();
+          if (kind === 'alike') {
+            for (let i = 99; i < lines.length; i += 100) lines[i] = '; changed ' + i;
+            lines.push('; one line more');
+          } else {
+            let x = 12345;
+            for (let i = lines.length - 1; i > 1; --i) {
+              x = (x * 1103515245 + 12345) % 2147483648;
+              const j = 1 + (x % i);
+              [lines[i], lines[j]] = [lines[j], lines[i]];
+            }
           }
-        }
-        window.longest = 0;
-        const observer = new PerformanceObserver((list) => {
-          for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
-        });
-        observer.observe({ type: 'longtask' });
-        const input = document.getElementById('reference');
-        const files = new DataTransfer();
-        files.items.add(new File([lines.join('\r\n') + '\r\n'], name, { type: 'text/plain' }));
-        input.files = files.files;
-        const start = performance.now();
-        const shown = () => (window.varnoske.differences() !== null && document.getElementById('difference-count').textContent.endsWith(' ' + name)
-          ? requestAnimationFrame(() => setTimeout(() => {
-            observer.disconnect();
-            resolve({ ms: performance.now() - start, count: window.varnoske.differences(), longest: window.longest, lines: lines.length <= 20001 ? lines : null });
-          }, 0))
-          : setTimeout(shown, 5));
-        input.dispatchEvent(new Event('change'));
-        shown();
-      }), { kind, name });
+          window.reference = { lines, file: new File([lines.join('\r\n') + '\r\n'], name, { type: 'text/plain' }) };
+        }, { kind, name });
+        // A task of its own from here: the reference made above is not the comparison's.
+        return page.evaluate((name) => new Promise((resolve) => {
+          window.longest = 0;
+          const observer = new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+          });
+          observer.observe({ type: 'longtask' });
+          const input = document.getElementById('reference');
+          const files = new DataTransfer();
+          files.items.add(window.reference.file);
+          input.files = files.files;
+          const start = performance.now();
+          const shown = () => (window.varnoske.differences() !== null && document.getElementById('difference-count').textContent.endsWith(' ' + name)
+            ? requestAnimationFrame(() => setTimeout(() => {
+              observer.disconnect();
+              const { lines } = window.reference;
+              resolve({ ms: performance.now() - start, count: window.varnoske.differences(), longest: window.longest, lines: lines.length <= 20001 ? lines : null });
+            }, 0))
+            : setTimeout(shown, 5));
+          input.dispatchEvent(new Event('change'));
+          shown();
+        }), name);
+      };
       await middleOfSource(page);
       say(`${size} lines: a key every 180 ms in the source, nothing compared: ${figures(await keysEvery(page, 10, 180))}`);
       await typeSource(page, source);
@@ -2784,35 +2791,36 @@ describe('compare', () => {
   test('unlike files of 10,000 lines: the count exact, no long task, and keys typed meanwhile shown', async () => {
     const page = await openPage();
     const { reference } = await unlikePair(page, 10000, 7);
+    const bytes = Buffer.from(reference.map((line) => line + '\r\n').join(''), 'latin1');
+    // The comparison alone: from the choice until the count is shown, no task on the page's thread over 200 ms.
     await watchLongest(page);
-    // Keys typed into the source from the moment the reference is chosen, each
-    // noted with whether a comparison was under way then; then the count of
-    // the output as the keys left it.
+    await page.setInputFiles('#reference', { name: 'unlike.out', mimeType: 'text/plain', buffer: bytes });
+    assert.equal(await countShown(page, 'unlike.out'), lineDistance(await outputLines(page), reference));
+    const longest = await page.evaluate(() => window.longest);
+    assert.ok(longest < 200, `the longest task on the page's thread took ${longest} ms`);
+    // Chosen again, and keys typed into the source from then on, each noted
+    // with whether a comparison was under way then and whether it is shown in
+    // the next frame; then the count of the output as the keys left it.
     await focusPane(page, 'source');
     await page.keyboard.press('Control+End');
     await page.evaluate(() => {
       window.keysSeen = [];
+      let keys = 0;
       document.addEventListener('keydown', () => {
-        const start = performance.now(), comparing = window.varnoske.differences() === null;
-        requestAnimationFrame(() => setTimeout(() => window.keysSeen.push({ comparing, ms: performance.now() - start,
-          shown: document.querySelector('#source .cm-content').textContent.includes('; typed') }), 0));
+        const comparing = window.varnoske.differences() === null, typed = ++keys;
+        requestAnimationFrame(() => setTimeout(() => window.keysSeen.push({ comparing,
+          // This key's text, or more of the keys typed after it.
+          shown: [...'; typed'].some((_, i) => i + 1 >= typed && document.querySelector('#source .cm-content').textContent.endsWith('; typed'.slice(0, i + 1))) }), 0));
       }, true);
     });
-    await page.setInputFiles('#reference', { name: 'unlike.out', mimeType: 'text/plain',
-      buffer: Buffer.from(reference.map((line) => line + '\r\n').join(''), 'latin1') });
+    await page.setInputFiles('#reference', { name: 'again.out', mimeType: 'text/plain', buffer: bytes });
     await page.keyboard.type('; typed', { delay: 40 });
     await page.waitForFunction(() => window.keysSeen.length === 7);
-    const count = await countShown(page, 'unlike.out');
     const keys = await page.evaluate(() => window.keysSeen);
     assert.ok(keys.some((key) => key.comparing), 'a key typed while comparing');
-    assert.ok(keys[keys.length - 1].shown, 'the keys typed are shown');
-    assert.match(await sourceOf(page), /; typed$/);
+    assert.deepEqual(keys.map((key) => key.shown), Array(7).fill(true), 'each key shown in the frame after it');
     await page.evaluate(() => window.varnoske.translated());
-    const output = await outputLines(page);
-    assert.equal(await countShown(page, 'unlike.out'), lineDistance(output, reference));
-    assert.ok(count > 1000, `${count} lines differ`);
-    const longest = await page.evaluate(() => window.longest);
-    assert.ok(longest < 200, `the longest task on the page's thread took ${longest} ms`);
+    assert.equal(await countShown(page, 'again.out'), lineDistance(await outputLines(page), reference));
     assert.deepEqual(page.errors, []);
     await page.close();
   });
