@@ -22,7 +22,7 @@
 // output it was found for and the changes made to the output since, and
 // the marks are made for the lines in view (the reference's lines, for a
 // window of lines around them).
-import { StateField, StateEffect, EditorSelection } from '@codemirror/state';
+import { StateField, StateEffect, EditorSelection, RangeSet } from '@codemirror/state';
 import { EditorView, Decoration, WidgetType, ViewPlugin, gutter, GutterMarker } from '@codemirror/view';
 import { showWords } from './names.js';
 import { formatCount } from './numbers.js';
@@ -261,75 +261,103 @@ const comparisonField = StateField.define({
 
 const changedLine = Decoration.line({ class: 'cm-changedLine' });
 const changedText = Decoration.mark({ class: 'cm-changedText' });
+const changedMarker = new class extends GutterMarker { elementClass = 'cm-changedLineGutter'; }();
+const referenceMarker = new class extends GutterMarker { elementClass = 'cm-deletedLineGutter'; }();
 
-// The output's lines that differ in view, each marked, and in each pair the
-// characters that differ.
+// The output's lines that differ in view and in the window: { lines,
+// gutter }, each line marked, in each pair the characters that differ, and
+// a gutter mark beside each.
 function changedLines(view) {
   const compared = view.state.field(comparisonField);
-  if (compared === null) return Decoration.none;
+  if (compared === null) return { lines: Decoration.none, gutter: RangeSet.empty };
   const { doc } = view.state;
-  const marks = [];
-  for (const { from, to } of view.visibleRanges) {
+  const lines = [], gutterMarks = [];
+  for (const range of view.visibleRanges) {
+    // The lines in view and in the window: the editor may keep far more lines in view than the screen shows.
+    const [from, to] = [Math.max(range.from, compared.window.from), Math.min(range.to, compared.window.to)];
+    if (from > to) continue;
     eachStretch(compared, from, to, (stretch) => {
       if (stretch.toB === stretch.fromB) return;
       const pairs = pairsUp(compared, stretch), first = doc.lineAt(stretch.from).number;
       for (let n = doc.lineAt(Math.max(stretch.from, from)).number; n <= doc.lineAt(Math.min(stretch.to, to)).number; ++n) {
         const line = doc.line(n);
-        marks.push(changedLine.range(line.from));
+        lines.push(changedLine.range(line.from));
+        gutterMarks.push(changedMarker.range(line.from));
         const a = pairs ? compared.reference.text(stretch.fromA + n - first) : null;
         if (a !== null && a.length <= PAIR_LENGTH && line.length <= PAIR_LENGTH) {
           const [start, end] = pairDiffers(a, line.text).b;
-          if (end > start) marks.push(changedText.range(line.from + start, line.from + end));
+          if (end > start) lines.push(changedText.range(line.from + start, line.from + end));
         }
       }
     });
   }
-  return Decoration.set(marks, true);
+  return { lines: Decoration.set(lines, true), gutter: RangeSet.of(gutterMarks, true) };
 }
 
-const comparisonChanged = (update) => update.state.field(comparisonField) !== update.startState.field(comparisonField);
+// Whether the alignment shown changed: the marks follow it, not the progress told nor the window of the reference's lines.
+function alignmentChanged(update) {
+  const [before, now] = [update.startState.field(comparisonField), update.state.field(comparisonField)];
+  return before !== now && (before === null || now === null || before.stretches !== now.stretches || before.moved !== now.moved);
+}
 
-// The marks of the lines in view; and the window of the reference's lines
-// moved with the view, once it comes near the window's edge.
+// The lines on the screen, as the pane's scroller shows them ({ from,
+// to }: the first's start and the last's end); the editor's own viewport
+// may hold far more.
+function onScreen(view) {
+  const box = view.scrollDOM.getBoundingClientRect();
+  const height = (y) => Math.max(0, Math.min(view.contentHeight, y - view.documentTop));
+  return { from: view.lineBlockAtHeight(height(box.top)).from, to: view.lineBlockAtHeight(height(box.bottom)).to };
+}
+
+// The window of the reference's lines for the lines on the screen: null
+// while they stand WINDOW_EDGE lines inside the window, or else a window
+// of WINDOW_LINES lines before and after them.
+function windowFor(doc, window, { from, to }) {
+  const [top, bottom] = [doc.lineAt(from).number, doc.lineAt(to).number];
+  const lineNear = (n) => doc.line(Math.min(doc.lines, Math.max(1, n)));
+  if (lineNear(top - WINDOW_EDGE).from >= window.from && lineNear(bottom + WINDOW_EDGE).to <= window.to) return null;
+  return { from: lineNear(top - WINDOW_LINES).from, to: lineNear(bottom + WINDOW_LINES).to };
+}
+
+// The window moved to the lines on the screen, once they come near its edge.
+function followScreen(view) {
+  const compared = view.state.field(comparisonField);
+  if (compared === null) return;
+  view.requestMeasure({
+    key: followScreen,
+    read: (pane) => windowFor(pane.state.doc, compared.window, onScreen(pane)),
+    write: (window, pane) => {
+      if (window === null) return;
+      queueMicrotask(() => {
+        if (pane.state.field(comparisonField) === compared) pane.dispatch({ effects: windowed.of(window) });
+      });
+    },
+  });
+}
+
+// The marks of the lines in view and in the window, and the window
+// following the lines on the screen.
 const lineMarks = ViewPlugin.fromClass(class {
   constructor(view) {
-    this.decorations = changedLines(view);
+    this.marks = changedLines(view);
   }
 
   update(update) {
-    if (update.docChanged || update.viewportChanged || comparisonChanged(update)) this.decorations = changedLines(update.view);
-    const compared = update.state.field(comparisonField);
-    if (compared === null) return;
-    const { doc } = update.state, { from, to } = update.view.viewport;
-    const [top, bottom] = [doc.lineAt(from).number, doc.lineAt(to).number];
-    const lineNear = (n) => doc.line(Math.min(doc.lines, Math.max(1, n)));
-    const edge = { from: lineNear(top - WINDOW_EDGE).from, to: lineNear(bottom + WINDOW_EDGE).to };
-    if (edge.from >= compared.window.from && edge.to <= compared.window.to) return;
-    const window = { from: lineNear(top - WINDOW_LINES).from, to: lineNear(bottom + WINDOW_LINES).to };
-    const view = update.view;
-    queueMicrotask(() => {
-      if (view.state.field(comparisonField) === compared) view.dispatch({ effects: windowed.of(window) });
-    });
+    const [before, compared] = [update.startState.field(comparisonField), update.state.field(comparisonField)];
+    const moved = before !== null && compared !== null && before.window !== compared.window;
+    if (update.docChanged || update.viewportChanged || alignmentChanged(update) || moved) this.marks = changedLines(update.view);
+    if (update.docChanged || update.viewportChanged || update.geometryChanged || alignmentChanged(update)) followScreen(update.view);
   }
-}, { decorations: (plugin) => plugin.decorations });
-
-const changedMarker = new class extends GutterMarker { elementClass = 'cm-changedLineGutter'; }();
-const referenceMarker = new class extends GutterMarker { elementClass = 'cm-deletedLineGutter'; }();
+}, {
+  decorations: (plugin) => plugin.marks.lines,
+  eventHandlers: { scroll: (event, view) => followScreen(view) },
+});
 
 // A mark in the gutter beside each line that differs and beside the reference's lines.
 const changeGutter = gutter({
   class: 'cm-changeGutter',
-  lineMarker(view, line) {
-    const compared = view.state.field(comparisonField);
-    if (compared === null) return null;
-    let changed = false;
-    eachStretch(compared, line.from, line.to, (stretch) => {
-      if (stretch.toB > stretch.fromB && stretch.from <= line.from && stretch.to >= line.to) changed = true;
-    });
-    return changed ? changedMarker : null;
-  },
+  markers: (view) => view.plugin(lineMarks)?.marks.gutter ?? RangeSet.empty,
   widgetMarker: (view, widget) => (widget instanceof ReferenceLines ? referenceMarker : null),
-  lineMarkerChange: comparisonChanged,
 });
 
 // The look the marks need beyond the page's own style sheet.
