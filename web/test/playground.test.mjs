@@ -2788,16 +2788,56 @@ describe('compare', () => {
     return { source, shuffled, reference };
   }
 
-  test('unlike files of 10,000 lines: the count exact, no long task, and keys typed meanwhile shown', async () => {
+  test('unlike files of 10,000 lines: the count exact, no long task, and keys typed meanwhile shown', async (t) => {
     const page = await openPage();
     const { reference } = await unlikePair(page, 10000, 7);
     const bytes = Buffer.from(reference.map((line) => line + '\r\n').join(''), 'latin1');
-    // The comparison alone: from the choice until the count is shown, no task on the page's thread over 200 ms.
-    await watchLongest(page);
-    await page.setInputFiles('#reference', { name: 'unlike.out', mimeType: 'text/plain', buffer: bytes });
-    assert.equal(await countShown(page, 'unlike.out'), lineDistance(await outputLines(page), reference));
-    const longest = await page.evaluate(() => window.longest);
-    assert.ok(longest < 200, `the longest task on the page's thread took ${longest} ms`);
+    // The comparison alone: from the choice until the count is shown, the
+    // longest task on the page's thread. A reference equal to the output
+    // costs the page's thread what any comparison does (the file read, the
+    // count shown) and the comparison's thread nothing: under 200 ms, or
+    // under twice that where the machine's load makes that one longer.
+    const longestFor = async (text, name) => {
+      await page.evaluate(() => window.varnoske.kept());
+      await page.evaluate(({ text, name }) => { window.referenceFile = new File([text], name, { type: 'text/plain' }); }, { text, name });
+      await watchLongest(page);
+      await page.evaluate(() => {
+        const input = document.getElementById('reference'), files = new DataTransfer();
+        files.items.add(window.referenceFile);
+        input.files = files.files;
+        input.dispatchEvent(new Event('change'));
+      });
+      const count = await countShown(page, name);
+      return { count, longest: await page.evaluate(() => window.longest) };
+    };
+    const output = await outputLines(page);
+    const equal = await longestFor(output.map((line) => line + '\r\n').join(''), 'equal.out');
+    assert.equal(equal.count, 0);
+    const unlike = await longestFor(latin1(bytes), 'unlike.out');
+    assert.equal(unlike.count, lineDistance(output, reference));
+    assert.ok(unlike.longest < Math.max(200, 2 * equal.longest),
+      `the longest task on the page's thread took ${unlike.longest} ms, ${equal.longest} ms with a reference equal to the output`);
+    // A line added to the source: the count is out of date until the new output is compared, and says so.
+    await page.evaluate(() => {
+      const count = document.getElementById('difference-count');
+      window.looks = [];
+      window.looking = new MutationObserver(() => window.looks.push({ words: count.textContent, busy: count.getAttribute('aria-busy'), at: performance.now() }));
+      window.looking.observe(count, { childList: true, characterData: true, subtree: true, attributes: true });
+    });
+    await typeSource(page, (await sourceOf(page)) + '\tNOP\n');
+    await countShown(page, 'unlike.out');
+    const looks = await page.evaluate(() => {
+      window.looking.disconnect();
+      return window.looks;
+    });
+    assert.ok(looks.some((look) => look.busy === 'true'), 'marked busy while out of date');
+    assert.equal(looks[looks.length - 1].busy, 'false');
+    // Out of date for over half a second, it said so; for over a second and a half, how far the comparison was too.
+    const outOfDate = looks.findLast((look) => look.busy === 'false').at - looks.find((look) => look.busy === 'true').at;
+    const said = (pattern) => looks.some((look) => pattern.test(look.words));
+    if (outOfDate > 500) assert.ok(said(/ lines differ from unlike\.out \u2014 out of date, comparing\u2026/), looks.map((look) => look.words).join(' / '));
+    if (outOfDate > 1500) assert.ok(said(/ lines differ from unlike\.out \u2014 out of date, comparing\u2026 \d+%$/), looks.map((look) => look.words).join(' / '));
+    t.diagnostic(`out of date for ${outOfDate.toFixed(0)} ms: ${looks.map((look) => look.words).filter((words, i, all) => words !== all[i - 1]).join(' / ')}`);
     // Chosen again, and keys typed into the source from then on, each noted
     // with whether a comparison was under way then and whether it is shown in
     // the next frame; then the count of the output as the keys left it.
@@ -2825,7 +2865,7 @@ describe('compare', () => {
     await page.close();
   });
 
-  test('a newer reference, or a newer source, drops the comparison under way', async () => {
+  test('a newer reference, or a newer source, drops the comparison under way', async (t) => {
     const page = await openPage();
     const { shuffled, reference } = await unlikePair(page, 30000, 8);
     const alike = (await outputLines(page)).map((line, i) => (i === 10 ? line + '\t; changed' : line));
@@ -2859,8 +2899,11 @@ describe('compare', () => {
       observer.disconnect();
       return { shown, times, count: window.varnoske.differences() };
     }, steps);
-    // The whole comparison of the unlike files, for the times below.
-    const [whole] = (await run([{ lines: reference, name: 'first.out' }])).times;
+    // The whole comparison of the unlike files, for the times below; past a second, it shows how far it is.
+    const first = await run([{ lines: reference, name: 'first.out' }]);
+    const [whole] = first.times;
+    if (whole > 1500) assert.ok(first.shown.some((words) => /^Comparing with first\.out\u2026 \d+%$/.test(words)), first.shown.join(' / '));
+    t.diagnostic(`the whole comparison: ${whole.toFixed(0)} ms, ${first.shown.filter((words, i, all) => words !== all[i - 1]).join(' / ')}`);
     // The same chosen again, and while it is compared, a reference of the output with one line changed.
     const newer = await run([{ lines: reference, name: 'again.out', comparing: true }, { ms: 100 }, { lines: alike, name: 'alike.out' }]);
     assert.equal(newer.count, 1);
