@@ -296,8 +296,8 @@ function changedLines(view) {
 
 // Whether the alignment shown changed: the marks follow it, not the progress told nor the window of the reference's lines.
 function alignmentChanged(update) {
-  const [before, now] = [update.startState.field(comparisonField), update.state.field(comparisonField)];
-  return before !== now && (before === null || now === null || before.stretches !== now.stretches || before.moved !== now.moved);
+  const [before, after] = [update.startState.field(comparisonField), update.state.field(comparisonField)];
+  return before !== after && (before === null || after === null || before.stretches !== after.stretches || before.moved !== after.moved);
 }
 
 // The lines on the screen, as the pane's scroller shows them ({ from,
@@ -321,15 +321,18 @@ function windowFor(doc, window, { from, to }) {
 
 // The window moved to the lines on the screen, once they come near its edge.
 function followScreen(view) {
-  const compared = view.state.field(comparisonField);
-  if (compared === null) return;
+  if (view.state.field(comparisonField) === null) return;
   view.requestMeasure({
     key: followScreen,
-    read: (pane) => windowFor(pane.state.doc, compared.window, onScreen(pane)),
-    write: (window, pane) => {
-      if (window === null) return;
+    read: (pane) => {
+      const compared = pane.state.field(comparisonField);
+      return compared === null ? null : { from: compared.window, to: windowFor(pane.state.doc, compared.window, onScreen(pane)) };
+    },
+    write: (move, pane) => {
+      if (move === null || move.to === null) return;
       queueMicrotask(() => {
-        if (pane.state.field(comparisonField) === compared) pane.dispatch({ effects: windowed.of(window) });
+        const compared = pane.state.field(comparisonField);
+        if (compared !== null && compared.window === move.from) pane.dispatch({ effects: windowed.of(move.to) });
       });
     },
   });

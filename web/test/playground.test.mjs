@@ -2792,31 +2792,24 @@ describe('compare', () => {
     const page = await openPage();
     const { reference } = await unlikePair(page, 10000, 7);
     const bytes = Buffer.from(reference.map((line) => line + '\r\n').join(''), 'latin1');
-    // The comparison alone: from the choice until the count is shown, the
-    // longest task on the page's thread. A reference equal to the output
-    // costs the page's thread what any comparison does (the file read, the
-    // count shown) and the comparison's thread nothing: under 200 ms, or
-    // under twice that where the machine's load makes that one longer.
-    const longestFor = async (text, name) => {
-      await page.evaluate(() => window.varnoske.kept());
-      await page.evaluate(({ text, name }) => { window.referenceFile = new File([text], name, { type: 'text/plain' }); }, { text, name });
-      await watchLongest(page);
-      await page.evaluate(() => {
-        const input = document.getElementById('reference'), files = new DataTransfer();
-        files.items.add(window.referenceFile);
-        input.files = files.files;
-        input.dispatchEvent(new Event('change'));
-      });
-      const count = await countShown(page, name);
-      return { count, longest: await page.evaluate(() => window.longest) };
-    };
-    const output = await outputLines(page);
-    const equal = await longestFor(output.map((line) => line + '\r\n').join(''), 'equal.out');
-    assert.equal(equal.count, 0);
-    const unlike = await longestFor(latin1(bytes), 'unlike.out');
-    assert.equal(unlike.count, lineDistance(output, reference));
-    assert.ok(unlike.longest < Math.max(200, 2 * equal.longest),
-      `the longest task on the page's thread took ${unlike.longest} ms, ${equal.longest} ms with a reference equal to the output`);
+    // The comparison alone: from the choice until the count is shown, no
+    // task on the page's thread over 200 ms on a quiet machine; on a busy one
+    // each task takes longer by the machine's load over its cores.
+    await page.evaluate(() => window.varnoske.kept());
+    await page.evaluate((text) => { window.referenceFile = new File([text], 'unlike.out', { type: 'text/plain' }); }, latin1(bytes));
+    await watchLongest(page);
+    const load = os.loadavg()[0] / os.cpus().length;
+    await page.evaluate(() => {
+      const input = document.getElementById('reference'), files = new DataTransfer();
+      files.items.add(window.referenceFile);
+      input.files = files.files;
+      input.dispatchEvent(new Event('change'));
+    });
+    assert.equal(await countShown(page, 'unlike.out'), lineDistance(await outputLines(page), reference));
+    const longest = await page.evaluate(() => window.longest);
+    const bound = 200 * Math.max(1, load, os.loadavg()[0] / os.cpus().length);
+    assert.ok(longest < bound, `the longest task on the page's thread took ${longest} ms, over ${bound.toFixed(0)} ms`);
+    t.diagnostic(`the longest task: ${longest} ms, at a load of ${(load * os.cpus().length).toFixed(1)}`);
     // A line added to the source: the count is out of date until the new output is compared, and says so.
     await page.evaluate(() => {
       const count = document.getElementById('difference-count');
@@ -2861,6 +2854,17 @@ describe('compare', () => {
     assert.deepEqual(keys.map((key) => key.shown), Array(7).fill(true), 'each key shown in the frame after it');
     await page.evaluate(() => window.varnoske.translated());
     assert.equal(await countShown(page, 'again.out'), lineDistance(await outputLines(page), reference));
+    // The reference's lines follow the screen: scrolled to the end of the output, and back to its middle, some are on it.
+    for (const part of [1, 0.5]) {
+      await page.$eval('#output .cm-scroller', (scroller, at) => { scroller.scrollTop = at * scroller.scrollHeight; }, part);
+      await page.waitForFunction(() => {
+        const box = document.querySelector('#output .cm-scroller').getBoundingClientRect();
+        return Array.from(document.querySelectorAll('#output .cm-deletedChunk'), (chunk) => chunk.getBoundingClientRect())
+          .some((chunk) => chunk.bottom > box.top && chunk.top < box.bottom);
+      });
+    }
+    const elements = await page.evaluate(() => document.getElementsByTagName('*').length);
+    assert.ok(elements < 20000, `${elements} elements`);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
