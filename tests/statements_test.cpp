@@ -27,6 +27,8 @@ TEST(StatementsInProcess, OneLineThroughTheStatementHead) {
       {"LOOP:\tLD\tA,@HL", "LOOP:\tMOVE\t{HL},A", "", 0, 0},
       {"\tst a,@hl ; keep", "\tMOVE A,{HL} ; keep", "", 0, 0},
       {"X EQU 0FFH", "X = 16'FF", "", 0, 0},
+      {"\tDATA\t0ABH0CDH", "\t.DATA.8\t16'AB16'CD", "", 0, 0},
+      {"\tORG\t0FFHAND 0FH", "\t.LOC\t16'FF.AND. 0FH", "", kLeftOver, 18},
       {"X SET HIGH Y", "X == ( Y) .SR. 8", "", 0, 0},
       {"\tCLR CF  ; carry", "\tCLR C; carry", "", 0, 0},
       {"\tBSS LOOP", "\tJUMP,GS !LOOP", "", 0, 0},
