@@ -20,13 +20,13 @@ constexpr int kLinesPerStar = 100;
 
 void WriteMarkerLines() {
   if (!CopyLine) {
-    WriteText(OutFile, "^ ");
+    WriteText(OutFile, kMarkerLead);
     WriteText(OutFile, ErrorLine.View());
     WriteLineEnd(OutFile);
-    WriteText(OutFile, "^ ");
+    WriteText(OutFile, kMarkerLead);
   }
   WriteText(OutFile, CaretIndent(ErrorLine.View(), ErrorPos));
-  WriteText(OutFile, "^ ");
+  WriteText(OutFile, kMarkerLead);
   WriteText(OutFile, FaultNumber(ErrorCode));
   WriteLineEnd(OutFile);
 }
