@@ -82,6 +82,9 @@ constexpr Mnemonic kMnemonics[] = {
 
 constexpr NameIndex kMnemonicIndex(kMnemonics);
 
+// A directive is the row whose CALM name is a CALM directive: it starts with a point.
+constexpr bool IsDirective(const Mnemonic& row) { return row.replacement.starts_with('.'); }
+
 struct RadixName {
   std::string_view name;     // the operand of BASE
   std::string_view written;  // the CALM radix
@@ -106,8 +109,11 @@ void RewriteRadixName() {
   ReadIdent();
   int start = IdentStart;
   OperandText.Assign(Ident.View());
-  for (const RadixName& radix : kRadixNames)
-    if (Ident == radix.name) OperandText.Assign(radix.written);
+  for (const RadixName& radix : kRadixNames) {
+    if (!(Ident == radix.name)) continue;
+    TellToken(IdentStart, IdentEnd, TokenKind::kOperand);
+    OperandText.Assign(radix.written);
+  }
   SpliceOperand(start, OperandText.View());
 }
 
@@ -117,6 +123,7 @@ void TranslateInstruction() {
   SkipBlanks();
   const Mnemonic* row = FindMnemonic();
   if (row == nullptr) return;
+  TellToken(IdentStart, IdentEnd, IsDirective(*row) ? TokenKind::kDirective : TokenKind::kMnemonic);
   if (!row->replacement.empty()) ReplaceMnemonic(int(row->name.size()), row->replacement);
   switch (row->operands) {
     case kNone: break;
