@@ -18,6 +18,7 @@
 #include "line/run_state.h"
 #include "line/source_line.h"
 #include "source_lines.h"
+#include "statements/mnemonic_table.h"
 #include "tokens.h"
 
 namespace varnoske::fuzz {
@@ -107,6 +108,10 @@ constexpr std::size_t kNeverCut = 48;
 
 std::string LineHead(long long line) { return std::string(kName) + ":" + std::to_string(line) + ": "; }
 
+bool explained = false;  // WriteFaultExplanation wrote words
+
+void HearExplanation(std::string_view text) { explained = explained || !text.empty(); }
+
 // The warnings and the faults told, line by line in order: for every line
 // longer than the longest line one warning, saying how many characters were
 // dropped; then one fault for every fault counted, with its meaning; then
@@ -131,7 +136,9 @@ void CheckDiagnostics(const Run& run, const std::vector<std::string_view>& sourc
     }
     if (fault < run.faults.size() && run.faults[fault].line == line) {
       const int code = run.faults[fault++].code;
-      Check(!FaultMeaning(code).empty() && !FaultExplanation(code).empty(), "every fault code has its words");
+      explained = false;
+      WriteFaultExplanation(code, HearExplanation);
+      Check(!FaultMeaning(code).empty() && explained, "every fault code has its words");
       expected += LineHead(line) + "error: " + std::string(FaultMeaning(code)) + " (error " + std::to_string(code) +
                   ")\n";
     }

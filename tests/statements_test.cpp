@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/loop.h"
 #include "engine/statement_head.h"
 #include "line/error_report.h"
 #include "line/scanner.h"
 #include "platform/console.h"
+#include "statements/mnemonic_table.h"
 
 namespace varnoske {
 namespace {
@@ -69,6 +72,54 @@ TEST(StatementsInProcess, OneLineThroughTheStatementHead) {
     CloseTextOutput(OutFile);
   }
   ConsoleCapture = nullptr;
+}
+
+std::string words;                   // what WriteFaultExplanation wrote
+std::vector<std::string> mnemonics;  // the names ListMnemonics handed out
+
+void HearWords(std::string_view text) { words.append(text); }
+void HearMnemonic(std::string_view name, std::string_view) { mnemonics.emplace_back(name); }
+
+// The code of the fault a line reports, 0 for none.
+int FaultOf(const std::string& line) {
+  std::string console;
+  std::string written;
+  ConsoleCapture = &console;
+  ResetRun();
+  CreateTextOutputInMemory(OutFile, written);
+  SourceLine.Assign(line);
+  CloseSourceLine();
+  TranslateLine();
+  CloseTextOutput(OutFile);
+  ConsoleCapture = nullptr;
+  return ErrorPos > 0 ? ErrorCode : 0;
+}
+
+// Fault 42's explanation names exactly the mnemonics whose statements
+// report it when their comma is missing, in the table's order.
+TEST(StatementsInProcess, TheMissingCommaNamesEveryMnemonicThatReportsIt) {
+  mnemonics.clear();
+  ListMnemonics(HearMnemonic);
+  std::vector<std::string> reporting;
+  for (const std::string& name : mnemonics)
+    if (FaultOf("\t" + name + "\tA B") == kMissingComma) reporting.push_back(name);
+  ASSERT_GE(reporting.size(), 2u);
+  std::string expected = "the comma is missing between the two operands of ";
+  for (std::size_t i = 0; i < reporting.size(); ++i)
+    expected += reporting[i] + (i + 2 < reporting.size() ? ", " : i + 2 == reporting.size() ? " or " : "");
+  words.clear();
+  WriteFaultExplanation(kMissingComma, HearWords);
+  EXPECT_EQ(words, expected);
+  // The other faults are explained by their rows alone; a number that is no fault, not at all.
+  for (const FaultRow& row : kFaults) {
+    if (row.code == kMissingComma) continue;
+    words.clear();
+    WriteFaultExplanation(row.code, HearWords);
+    EXPECT_EQ(words, row.explanation);
+  }
+  words.clear();
+  WriteFaultExplanation(43, HearWords);
+  EXPECT_EQ(words, "");
 }
 
 }  // namespace
