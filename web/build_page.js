@@ -1,6 +1,7 @@
 // Puts the browser page together: the page template with its style, the
 // translator's script (WebAssembly inside) with the code of the thread it
-// runs on (src/worker.js), the page's code (src/main.js and
+// runs on (src/worker.js), which the page also starts on its own thread for
+// the colours (src/colours.js), the page's code (src/main.js and
 // the modules it imports, CodeMirror's among them, bundled by esbuild from
 // node_modules, which `npm ci` installs from package-lock.json) and the two
 // examples written into it, so that the one file works from disk without a
@@ -62,8 +63,11 @@ const bundled = bundle('main.js');
 const pageCode = bundled.outputFiles[0].text;
 // The translator's thread: the emscripten module, then worker.js. The page
 // keeps it as the text of a script element that does not run, and starts a
-// worker from it.
-const workerCode = read(moduleJs) + '\n' + bundle('worker.js').outputFiles[0].text;
+// worker from it; the module alone, its first moduleEnd characters (the
+// element's text starts with a line end), once more on its own thread.
+const moduleCode = asScript(read(moduleJs));
+const workerCode = moduleCode + '\n' + asScript(bundle('worker.js').outputFiles[0].text);
+const moduleEnd = 1 + moduleCode.length;
 
 // Each package in the bundle and its licence file: packages with the same
 // licence text are named together, in one comment at the end of the page.
@@ -93,7 +97,7 @@ let page = read(path.join(webDir, 'page.html'));
 const parts = [
   ['<link rel="stylesheet" href="page.css">', '<style>\n' + read(path.join(webDir, 'page.css')) + '</style>'],
   ['<script type="text/plain" id="translator-code" src="worker.js"></script>',
-    '<script type="text/plain" id="translator-code">\n' + asScript(workerCode) + '\n</script>'],
+    '<script type="text/plain" id="translator-code" data-module-end="' + moduleEnd + '">\n' + workerCode + '\n</script>'],
   ['<script src="examples.js"></script>',
     '<script>\nwindow.VARNOSKE_EXAMPLES = ' + JSON.stringify(examples) + ';\n</script>'],
   ['<script src="page.js"></script>', '<script>\n' + asScript(pageCode) + '\n</script>'],

@@ -12,7 +12,6 @@ import {
   defaultKeymap, history, historyKeymap, insertNewline, cursorDocStart, cursorDocEnd,
 } from '@codemirror/commands';
 import { search, searchKeymap, highlightSelectionMatches } from '@codemirror/search';
-import { tokenColours } from './notations.js';
 import { unicodeName } from './bytes.js';
 import { selectedText } from './look.js';
 import { tabWidthExtension, wrapExtension } from './settings.js';
@@ -132,8 +131,7 @@ function shared(language, labelledBy, describedBy) {
     wrapExtension(),
     search({ top: true }),
     highlightSelectionMatches(),
-    language,
-    tokenColours,
+    language, // with its colours
     // The text is reached by Tab as an editable element always is; said so
     // in its attributes too, so that checkers that only count tabindex
     // see that a pane scrolled sideways by a long line can be reached.

@@ -5,9 +5,7 @@
 // with no Latin-1 byte, the source line of each output line, and the
 // changes that bring the output and console panes from what they hold to
 // the new text, so that the page's thread does no more than show them. The first message it sends says that it
-// is ready, with what the translator told of itself once: its fault table,
-// its kinds of warning, its character classes and the vocabularies the
-// panes colour.
+// is ready, with the translator's fault table.
 import { startTranslator, translate, onProgress } from './translator.js';
 import { latin1, bytesOf, countLineEnds, foreignCharacters, unicodeName, sourceLineCount } from './bytes.js';
 import { readLink } from './share.js';
@@ -125,6 +123,6 @@ function answerLink({ id, hash }) {
 
 self.onmessage = ({ data }) => (data.kind === 'link' ? answerLink(data) : answer(data));
 
-startTranslator().then(
-  ({ vocabulary, classes, faults, warningKinds }) => postMessage({ kind: 'ready', vocabulary, classes, faults, warningKinds }),
+startTranslator(self.createVarnoske).then(
+  ({ faults }) => postMessage({ kind: 'ready', faults }),
   (error) => postMessage({ kind: 'failed', error: String(error) }));
