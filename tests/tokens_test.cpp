@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct Token {
   TokenKind kind;
   bool operator==(const Token&) const = default;
 };
+
+// As a failing check shows a token: KIND@COLUMN+LENGTH.
+void PrintTo(const Token& token, std::ostream* out) {
+  *out << NameOf(token.kind) << "@" << token.column << "+" << token.length;
+}
 
 std::vector<Token> heard;  // the tokens told so far
 
@@ -109,6 +115,21 @@ TEST(Tokens, EachLineTellsWhatItsTranslationReads) {
 TEST(Tokens, OnlyTheFirst254CharactersOfALineAreRead) {
   const std::string line = "\tNOP\t;" + std::string(300, 'c');
   EXPECT_EQ(TokensOf(line), (std::vector<Token>{{2, 3, TokenKind::kMnemonic}, {6, 249, TokenKind::kComment}}));
+}
+
+// Each 1H becomes 16'1, and the location counter at the last two places
+// of the translated text finds room for APC's A and P, or its A alone.
+TEST(Tokens, ATokenCutAtTheLimitIsToldAsTheLineHoldsIt) {
+  for (const int room : {2, 1}) {
+    SCOPED_TRACE(room);
+    std::string numbers;
+    for (int i = 0; i < 50; ++i) numbers += "1H+";
+    const std::string line = "X EQU " + numbers + std::string(std::size_t(5 - room), '+') + "*+1";
+    const std::vector<Token> tokens = TokensOf(line);
+    ASSERT_EQ(tokens.size(), 2u + 50u + 1u);
+    EXPECT_EQ(tokens.back(), (Token{int(line.size()) - 2, 1, TokenKind::kCounter}));
+    EXPECT_EQ(tokens[51], (Token{7 + 3 * 49, 2, TokenKind::kNumber}));
+  }
 }
 
 TEST(Tokens, AnExpressionStandingInNoLineTellsNothing) {

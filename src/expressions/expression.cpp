@@ -25,7 +25,6 @@ int OperandEnd = 1;  // start of the closing texts of HIGH and LOW (just behind 
 // stood in it. Every change lies inside the token being translated, so the
 // text from the scan position on is the text as given, moved by Shift.
 int TellColumn = 0;  // column in the line as read of the text's first character; 0: nothing is told
-int GivenEnd = 1;    // just behind the text as given
 int Shift = 0;       // places the characters in front of OperandEnd moved by the changes so far
 int GivenStart = 0;  // where the token being translated stood in the text as given; 0: it is not told
 
@@ -156,11 +155,13 @@ void DeleteText(LineText& text, int pos, int count) {
 }
 
 // Tells the listener of the token being translated, which ends just in
-// front of next (a position in the text as the token's rule left it), and
-// returns next.
+// front of next (a position in the text as the token's rule left it, which
+// may lie past what is left of the text as given: behind it the closing
+// texts of HIGH and LOW, or nothing when the text was cut), and returns
+// next.
 int Told(int next, TokenKind kind) {
   if (GivenStart == 0) return next;
-  const int end = next - Shift < GivenEnd ? next - Shift : GivenEnd;
+  const int end = (next < OperandEnd ? next : OperandEnd) - Shift;
   if (end > GivenStart) TokenListener(TellColumn + GivenStart - 1, end - GivenStart, kind);
   return next;
 }
@@ -359,7 +360,6 @@ void TranslateExpression(LineText& text, int column) {
   WriteSentinel(text);
   OperandEnd = text.Length() + 1;
   TellColumn = TokenListener != nullptr ? column : 0;
-  GivenEnd = OperandEnd;
   Shift = 0;
   for (int pos = 1; pos <= text.Length();) {
     GivenStart = TellColumn > 0 && pos < OperandEnd ? pos - Shift : 0;
