@@ -38,9 +38,6 @@ function lexicon(classes, lead) {
   };
 }
 
-// What a part of a line's reader gives when it took no token: the next part reads on.
-const READ_ON = undefined;
-
 // TLCS-42, as the translator reads each line (lineTokens(text) gives its
 // tokens, { from, to, kind }). A Ctrl-Z ends the input: the text in front
 // of it is read, nothing after it.
@@ -71,6 +68,9 @@ function tlcs42(tags, lineTokens) {
     tokenTable: tags,
   });
 }
+
+// What a part of a line's reader gives when it took no token: the next part reads on.
+const READ_ON = undefined;
 
 // The names a CALM line is read with, as the translator writes them (words:
 // its vocabularies).
