@@ -38,11 +38,17 @@ export function latin1(bytes) {
 // One byte per character; a character beyond Latin-1 has no byte and becomes '?'.
 export function bytesOf(text) {
   const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) {
-    const c = text.charCodeAt(i);
-    bytes[i] = c <= 0xff ? c : 0x3f;
-  }
+  putBytes(text, bytes, 0, text.length);
   return bytes;
+}
+
+// The bytes of the first count characters of text, as bytesOf makes them,
+// put into bytes from at on.
+export function putBytes(text, bytes, at, count) {
+  for (let i = 0; i < count; ++i) {
+    const c = text.charCodeAt(i);
+    bytes[at + i] = c <= 0xff ? c : 0x3f;
+  }
 }
 
 export function countLineEnds(text) {

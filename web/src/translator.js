@@ -11,13 +11,15 @@
 // on the translator's own thread (worker.js); the tokens are asked for on
 // the page's (colours.js). Every engine._vk_ call here is checked against
 // the module's exports when the page is built (build_page.js).
-import { latin1, bytesOf } from './bytes.js';
+import { latin1, putBytes } from './bytes.js';
 
 let engine = null;
 let records = null;     // the fields of each record, by its name, as the translator describes them
 let kinds = null;       // the name of each kind of warning, by its number
 let tokenKinds = null;  // the name of each kind of token, by its number
 let longestLine = 0;    // the characters of a source line that are read
+let tokenFields = null;  // where a token's column, length and kind stand in its record, and the record's size
+let tokenRecords = null; // the tokens' records in the module's memory, made anew when the memory grows
 
 const utf8 = new TextDecoder();
 
@@ -64,6 +66,8 @@ export async function startTranslator(createModule) {
   kinds = description.warningKinds;
   tokenKinds = description.tokenKinds;
   longestLine = description.longestLine;
+  const fields = records.token;
+  tokenFields = { column: fields.indexOf('column'), length: fields.indexOf('length'), kind: fields.indexOf('kind'), size: fields.length };
   return { ...description, vocabulary: vocabulary() };
 }
 
@@ -160,12 +164,22 @@ export function translate(bytes, name, echo) {
 // translation reads them: { from, to, kind } each, from left to right, from
 // and to offsets in text, kind the name of its kind. Only the characters a
 // run reads count: those past the longest line have none.
+// Asked for each line drawn, so read without a record's object: no more
+// tokens than characters.
 export function lineTokens(text) {
-  const bytes = bytesOf(text.length > longestLine ? text.slice(0, longestLine) : text);
-  engine.HEAPU8.set(bytes, engine._vk_line_room());
-  const count = engine._vk_read_line(bytes.length);
-  return readRecords('token', engine._vk_tokens(), count).map(({ column, length, kind }) =>
-    ({ from: column - 1, to: column - 1 + length, kind: tokenKinds[kind] }));
+  const size = Math.min(text.length, longestLine);
+  putBytes(text, engine.HEAPU8, engine._vk_line_room(), size);
+  const count = engine._vk_read_line(size);
+  const { column, length, kind } = tokenFields;
+  if (!tokenRecords || tokenRecords.buffer !== engine.HEAPU8.buffer) {
+    tokenRecords = new Int32Array(engine.HEAPU8.buffer, engine._vk_tokens(), longestLine * tokenFields.size);
+  }
+  const tokens = new Array(count);
+  for (let i = 0, at = 0; i < count; ++i, at += tokenFields.size) {
+    const from = tokenRecords[at + column] - 1;
+    tokens[i] = { from, to: from + tokenRecords[at + length], kind: tokenKinds[tokenRecords[at + kind]] };
+  }
+  return tokens;
 }
 
 // The translator's vocabularies: for each kind (mnemonic, assignment,
