@@ -15,7 +15,7 @@ import { isolateHistory } from '@codemirror/commands';
 import { latin1 } from './bytes.js';
 import { $ } from './dom.js';
 import { startTranslation, requestTranslation } from './translation.js';
-import { notations } from './notations.js';
+import { startColours } from './colours.js';
 import { sourceExtensions, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
 import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView, knowFaults } from './faults.js';
@@ -37,10 +37,10 @@ import { wireSharing, openSharedLink, shareLink } from './sharing.js';
 
 const { PASTED_NAME } = project;
 const loading = Annotation.define(); // a transaction that puts an opened file or an example in the source
-const languages = { source: new Compartment(), output: new Compartment() }; // the notations, once the translator has told its vocabularies
+const languages = { source: new Compartment(), output: new Compartment() }; // the notations, once the translator has started here
 
 let touched = false;     // a source was given (a file, an example, setSource, an edit) since the page opened
-let sourceLanguage = []; // the source's notation, once the translator has told its vocabulary
+let sourceLanguage = []; // the source's notation, once the translator has started here
 
 applyLook();
 const outputContainer = $('output');
@@ -397,8 +397,8 @@ function takeKept(kept) {
 // take the list's place once read, unless a source was given meanwhile, and
 // no translation is asked for until then. A shared link in the address
 // opens after that: in place of the example, or as a new entry of the list.
-// The translator starts meanwhile; the notations colour the panes once it
-// has told its vocabularies.
+// The translator starts meanwhile, on its thread and here for the colours;
+// the notations colour the panes once it has started here.
 function start() {
   $('new-file').addEventListener('click', newFile);
   wireSharing({ openInPlace, openAsEntry: (bytes, name, echo) => openFiles([{ bytes, name }], echo) });
@@ -413,13 +413,14 @@ function start() {
   });
   // The hooks, once the example is in: a script sees a source from the first moment it can call them.
   installHooks({ sourceView, outputView, setSource, shareLink, outputText: () => outputTextOf(shown()) });
+  startColours().then(({ tlcs42, calm }) => {
+    sourceLanguage = tlcs42;
+    sourceView.dispatch({ effects: languages.source.reconfigure(tlcs42) });
+    outputView.dispatch({ effects: languages.output.reconfigure(calm) });
+  });
   startTranslation({
-    ready({ vocabulary, classes, faults }) {
+    ready({ faults }) {
       knowFaults(faults);
-      const { tlcs42, calm } = notations(vocabulary, classes);
-      sourceLanguage = tlcs42;
-      sourceView.dispatch({ effects: languages.source.reconfigure(tlcs42) });
-      outputView.dispatch({ effects: languages.output.reconfigure(calm) });
       runs.translatorReady();
       runs.translateOthers(true);
     },
