@@ -5,6 +5,7 @@
 import { EditorView } from '@codemirror/view';
 import { visibleName, savedName } from './names.js';
 import { formatCount } from './numbers.js';
+import { pageKeys } from './keymap.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -250,12 +251,7 @@ export function wireControls(workbench) {
       + 'it is shown; press it again then.';
   }
   // Ctrl+S (Cmd+S) saves the source, as Save source does; with Shift, the output.
-  document.addEventListener('keydown', (event) => {
-    if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 's') return;
-    event.preventDefault();
-    event.stopPropagation();
-    (event.shiftKey ? save : saveSource)();
-  }, true);
+  pageKeys({ saveSource, saveOutput: save });
   $('controls').addEventListener('submit', (event) => event.preventDefault());
   wireDrop(open);
 

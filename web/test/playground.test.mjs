@@ -2723,6 +2723,56 @@ describe('keys and settings', () => {
     await page.close();
   });
 
+  test('the keys dialog lists the keymap table place by place, row for row, its keys as key caps', async () => {
+    const { KEY_PLACES, KEYMAP, rowLabel, wordParts } = await import('../src/keymap.js');
+    const plain = (words) => wordParts(words).map(([, part]) => part).join('');
+    const page = await openPage();
+    await page.click('#keys');
+    const shown = await page.$$eval('#keys-dialog section', (sections) => sections.map((section) => ({
+      title: section.querySelector('h3').textContent,
+      named: section.getAttribute('aria-labelledby') === section.querySelector('h3').id,
+      rows: Array.from(section.querySelectorAll('dt'), (dt) => [dt.textContent, dt.nextElementSibling.textContent]),
+      caps: Array.from(section.querySelectorAll('dt kbd'), (kbd) => kbd.textContent),
+    })));
+    assert.deepEqual(shown.map(({ title, named, rows }) => ({ title, named, rows })), KEY_PLACES.map((place) => ({
+      title: place.title, named: true,
+      rows: KEYMAP.filter((row) => row.in.includes(place.id)).map((row) => [plain(rowLabel(row)), plain(row.does)]),
+    })));
+    assert.deepEqual(shown[0].caps.slice(0, 3), ['F1', 'F7', 'Shift']);
+    assert.ok(shown[2].caps.includes('Page Down') && shown[1].caps.includes('Ctrl'), 'caps of several words, Mod as Ctrl');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the page\'s own keys act wherever the focus is: F1, F8 and Ctrl+S from a list, a button, the settings', async () => {
+    const page = await openPage();
+    await typeSource(page, withFault);
+    const places = [
+      ['the example list', () => page.focus('#example')],
+      ['a file of the list', () => page.focus('#files li button')],
+      ['the text size', async () => { await page.click('#settings summary'); await page.focus('#font-size'); }],
+      ['the bar', () => page.focus('#reports-size')],
+    ];
+    for (const [place, focus] of places) {
+      await focus();
+      await page.keyboard.press('F1');
+      assert.ok(await page.isVisible('#keys-dialog'), place + ': F1');
+      await page.keyboard.press('Escape');
+      assert.equal(await page.isVisible('#keys-dialog'), false, place);
+      await focus();
+      await page.keyboard.press('F8');
+      assert.deepEqual(await caret(page), [2, 1], place + ': F8 to the faulty line');
+      await focus();
+      const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Control+s')]);
+      assert.equal(download.suggestedFilename(), 'OUTPUT.INP', place + ': Ctrl+S');
+      await page.evaluate(() => { if (document.getElementById('settings').open) document.querySelector('#settings summary').click(); });
+      await focusPane(page, 'source');
+      await page.keyboard.press('Control+Home');
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('the TAB width chosen holds in every file of the list, those opened after it and those shown before', async () => {
     const page = await openPage();
     const tabSize = () => page.$eval('#source .cm-content', (c) => getComputedStyle(c).tabSize);
