@@ -2773,6 +2773,37 @@ describe('keys and settings', () => {
     await page.close();
   });
 
+  test('each size and width the settings list is what it says: every choice takes the panes to it', async () => {
+    const page = await openPage();
+    await page.click('#settings summary');
+    const choices = (id) => page.$$eval(`#${id} option`, (options) => options.map((option) => [option.value, option.textContent]));
+    const sizes = await choices('font-size');
+    const widths = await choices('tab-width');
+    assert.ok(sizes.length > 1 && widths.length > 1, 'choices to make');
+    assert.deepEqual(await choices('theme'), [['system', 'system'], ['light', 'light'], ['dark', 'dark']]);
+    for (const [value, words] of sizes) {
+      await page.selectOption('#font-size', value);
+      assert.equal(words, value + ' px');
+      assert.equal(await page.$eval('#source .cm-scroller', (s) => getComputedStyle(s).fontSize), value + 'px', words);
+    }
+    for (const [value, words] of widths) {
+      await page.selectOption('#tab-width', value);
+      assert.equal(words, value);
+      assert.equal(await page.$eval('#output .cm-content', (c) => getComputedStyle(c).tabSize), value, words);
+    }
+    // Kept, a choice comes back; a value stored that the list lacks is taken as unset.
+    const kept = await page.evaluate(() => JSON.parse(localStorage.getItem('varnoske-settings')));
+    assert.deepEqual([kept.fontSize, kept.tabWidth], [Number(sizes.at(-1)[0]), Number(widths.at(-1)[0])]);
+    await page.evaluate(() => localStorage.setItem('varnoske-settings', JSON.stringify({ fontSize: 15, tabWidth: 4, theme: 'blue' })));
+    const again = await openPage({ kept: true });
+    assert.deepEqual(await again.evaluate(() => ['theme', 'font-size', 'tab-width'].map((id) => document.getElementById(id).value)),
+      ['system', '13', '4']);
+    assert.equal(await again.$eval('#source .cm-scroller', (s) => getComputedStyle(s).fontSize), '13px');
+    assert.deepEqual([...page.errors, ...again.errors], []);
+    await again.close();
+    await page.close();
+  });
+
   test('the TAB width chosen holds in every file of the list, those opened after it and those shown before', async () => {
     const page = await openPage();
     const tabSize = () => page.$eval('#source .cm-content', (c) => getComputedStyle(c).tabSize);
