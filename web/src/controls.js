@@ -99,9 +99,11 @@ async function openFiles(files, workbench, example) {
   workbench.openFiles(opened);
 }
 
-// The example chosen in the list (example), loaded by loadExample(name); a
-// key that only moved through the closed list leaves the source as it is.
+// The list of the examples the page holds (example), each loaded by
+// loadExample(name) when chosen; a key that only moved through the closed
+// list leaves the source as it is.
 function wireExamples(example, loadExample, workbench) {
+  example.append(...Object.keys(window.VARNOSKE_EXAMPLES).map((name) => new Option(name, name)));
   let browsed = false;
   const loadChosen = () => { if (example.value) loadExample(example.value); };
   example.addEventListener('keydown', (event) => {
@@ -255,5 +257,6 @@ export function wireControls(workbench) {
   $('controls').addEventListener('submit', (event) => event.preventDefault());
   wireDrop(open);
 
-  return { loadExample, example };
+  // firstExample: the example the page starts with, the first of the list.
+  return { loadExample, example, firstExample: Object.keys(window.VARNOSKE_EXAMPLES)[0] };
 }

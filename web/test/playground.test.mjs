@@ -11,7 +11,19 @@ import { screenshotPath, TOKEN_KINDS, nativeFaults, context, otherRequests, open
   runNative, putBareTextArea, unzip } from './harness.mjs';
 
 describe('the examples', () => {
-  for (const name of ['blink.inp', 'traffic.inp']) {
+  // Every source of the examples folder is an example of the page, in the order of their names.
+  const examples = fs.readdirSync(path.join(root, 'examples')).filter((name) => name.endsWith('.inp')).sort();
+
+  test('the Example list offers every source of the examples folder, in order, and the page starts with the first', async () => {
+    const page = await openPage();
+    assert.deepEqual(await page.$$eval('#example option', (options) => options.map((option) => option.value)), ['', ...examples]);
+    assert.equal(await page.$eval('#example', (select) => select.value), examples[0]);
+    assert.equal(await sourceOf(page), latin1(exampleBytes(examples[0])).replace(/\r\n/g, '\n'));
+    assert.deepEqual(await page.evaluate(() => window.varnoske.files().map((file) => file.name)), [examples[0]]);
+    await page.close();
+  });
+
+  for (const name of examples) {
     test(`${name}: output pane, console pane and saved file are the program's`, async () => {
       const page = await openPage();
       await chooseExample(page, name);
