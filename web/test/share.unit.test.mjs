@@ -178,13 +178,13 @@ describe('what a link may hold: 4 MB', () => {
     const opened = read(linkOf({ bytes: sourceHolding(INFLATED_LIMIT), name, echo: false }, BASE));
     assert.equal(opened.source?.bytes.length, INFLATED_LIMIT - 2 - name.length);
     const over = heldOf(sourceHolding(INFLATED_LIMIT + 1), name);
-    assert.match(read(checkedLink(over)).reason, /says that it holds 4 MB \(4,194,305 bytes\), more than the 4 MB a link may hold/);
+    assert.match(read(checkedLink(over)).reason, /says that it holds 4,194,305 bytes, more than 4 MB, the most a link may hold/);
     assert.match(read(checkedLink(over, { length: INFLATED_LIMIT })).reason, /its length does not match what it holds/);
-    assert.match(read(uncheckedLink(over)).reason, /^it would hold more than the 4 MB a link may hold$/);
+    assert.match(read(uncheckedLink(over)).reason, /^it would hold more than 4 MB, the most a link may hold$/);
   });
 
   test('a link of form 1 that would inflate to 64 MB is refused', () => {
     const bomb = zlib.deflateRawSync(Buffer.concat([Buffer.from([1, 0, 5]), Buffer.from('b.inp'), Buffer.alloc(64 << 20, 0x20)]));
-    assert.match(readLink('#share=' + bomb.toString('base64url')).reason, /^it would hold more than the 4 MB a link may hold$/);
+    assert.match(readLink('#share=' + bomb.toString('base64url')).reason, /^it would hold more than 4 MB, the most a link may hold$/);
   });
 });
