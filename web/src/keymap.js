@@ -1,7 +1,7 @@
 // The page's keys, one table. Each row: where it acts (the sections of the
 // keys dialog), its keys or gesture, and what it does. A key is written as
-// the editors write theirs ('Shift-F8', 'Mod-s': Mod is Ctrl, or Cmd on a
-// Mac); a key with a command (run) is one of the page's own, heard
+// the editors write theirs ('Shift-F8', 'Mod-s': Mod is Ctrl or Cmd, on any
+// system); a key with a command (run) is one of the page's own, heard
 // anywhere on the page before the editors (pageKeys); the others are the
 // editors' or a control's, listed here so that the dialog and the manual
 // name them. In the words, {Key} is a key cap and `text` is code.

@@ -2773,7 +2773,9 @@ describe('keys and settings', () => {
       assert.equal(await page.isVisible('#keys-dialog'), false, place);
       await focus();
       await page.keyboard.press('F8');
-      assert.deepEqual(await caret(page), [2, 1], place + ': F8 to the faulty line');
+      // The faulty line said, and the caret in the source (read without asking whether the window has the focus).
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('announcement').textContent.split(':')[0],
+        document.getElementById('source').contains(document.activeElement)]), ['Line 2', true], place + ': F8 to the faulty line');
       await focus();
       const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Control+s')]);
       assert.equal(download.suggestedFilename(), 'OUTPUT.INP', place + ': Ctrl+S');
