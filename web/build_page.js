@@ -1,6 +1,7 @@
 // Puts the browser page together: the page template with its style, the
 // translator's script (WebAssembly inside) with the code of the thread it
-// runs on (src/worker.js), the page's code (src/main.js and
+// runs on (src/worker.js), the code of the comparison's thread
+// (src/comparer.js), the page's code (src/main.js and
 // the modules it imports, CodeMirror's among them, bundled by esbuild from
 // node_modules, which `npm ci` installs from package-lock.json) and the
 // examples (every .inp of the examples folder) written into it, so that the one file works from disk without a
@@ -64,6 +65,8 @@ const pageCode = bundled.outputFiles[0].text;
 // keeps it as the text of a script element that does not run, and starts a
 // worker from it.
 const workerCode = read(moduleJs) + '\n' + bundle('worker.js').outputFiles[0].text;
+// The comparison's thread, kept and started the same way.
+const comparerCode = bundle('comparer.js').outputFiles[0].text;
 
 // Each package in the bundle and its licence file: packages with the same
 // licence text are named together, in one comment at the end of the page.
@@ -95,7 +98,8 @@ let page = read(path.join(webDir, 'page.html'));
 const parts = [
   ['<link rel="stylesheet" href="page.css">', '<style>\n' + read(path.join(webDir, 'page.css')) + '</style>'],
   ['<script type="text/plain" id="translator-code" src="worker.js"></script>',
-    '<script type="text/plain" id="translator-code">\n' + asScript(workerCode) + '\n</script>'],
+    '<script type="text/plain" id="translator-code">\n' + asScript(workerCode) + '\n</script>\n'
+    + '<script type="text/plain" id="comparer-code">\n' + asScript(comparerCode) + '\n</script>'],
   ['<script src="examples.js"></script>',
     '<script>\nwindow.VARNOSKE_EXAMPLES = ' + JSON.stringify(examples) + ';\n</script>'],
   ['<script src="page.js"></script>', '<script>\n' + asScript(pageCode) + '\n</script>'],
@@ -124,6 +128,7 @@ function shares() {
     bytes.set(name, (bytes.get(name) || 0) + bytesInOutput);
   }
   bytes.set('the translator\'s thread', workerCode.length);
+  bytes.set('the comparison\'s thread', comparerCode.length);
   return Array.from(bytes, ([name, n]) => '  ' + name + ': ' + (n / 1024).toFixed(1) + ' KB').join('\n');
 }
 

@@ -1997,6 +1997,69 @@ describe('any number of faults', () => {
   });
 });
 
+// The line edit distance, worked out here: the least number of lines
+// changed, added or removed that turn lines a into lines b, a line changed
+// counting one; by the table of all distances, a row at a time.
+function lineDistance(a, b) {
+  const numbers = new Map();
+  const number = (line) => {
+    if (!numbers.has(line)) numbers.set(line, numbers.size);
+    return numbers.get(line);
+  };
+  const [x, y] = [Int32Array.from(a, number), Int32Array.from(b, number)];
+  let row = Int32Array.from({ length: y.length + 1 }, (_, j) => j), next = new Int32Array(y.length + 1);
+  for (let i = 1; i <= x.length; ++i) {
+    next[0] = i;
+    for (let j = 1; j <= y.length; ++j) {
+      let d = row[j - 1] + (x[i - 1] === y[j - 1] ? 0 : 1);
+      if (row[j] + 1 < d) d = row[j] + 1;
+      if (next[j - 1] + 1 < d) d = next[j - 1] + 1;
+      next[j] = d;
+    }
+    [row, next] = [next, row];
+  }
+  return row[y.length];
+}
+
+// A seeded random number in [0, 1).
+function seededRandom(seed) {
+  let x = seed >>> 0 || 1;
+  return () => {
+    x ^= x << 13; x >>>= 0;
+    x ^= x >>> 17;
+    x ^= x << 5; x >>>= 0;
+    return x / 4294967296;
+  };
+}
+
+// The output pane's lines: the output without its last line end.
+const outputLines = async (page) => (await outputOf(page)).replace(/\r\n$/, '').split('\r\n');
+
+// A count as the page writes it, grouped for the reader's language.
+const grouped = (page, n) => page.evaluate((count) => new Intl.NumberFormat().format(count), n);
+
+// Waits until the count of the output as it stands against the reference name is shown: the count.
+async function countShown(page, name) {
+  await page.waitForFunction((n) => window.varnoske.differences() !== null
+    && document.getElementById('difference-count').textContent.endsWith(' ' + n), name, { timeout: 300000 });
+  return page.evaluate(() => window.varnoske.differences());
+}
+
+// Chooses a reference of these lines (CR LF after each) and waits until its
+// count, of the output as it stands, is shown.
+async function compareWithLines(page, lines, name) {
+  await page.setInputFiles('#reference', { name, mimeType: 'text/plain', buffer: Buffer.from(lines.map((line) => line + '\r\n').join(''), 'latin1') });
+  return countShown(page, name);
+}
+
+// From now on, the longest task on the page's thread, in window.longest.
+const watchLongest = (page) => page.evaluate(() => {
+  window.longest = 0;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+  }).observe({ type: 'longtask' });
+});
+
 describe('a large source', () => {
   // A generated source of the given number of lines, a fault every 97th.
   function generated(lines) {
@@ -2289,54 +2352,97 @@ describe('a large source', () => {
     t.diagnostic(report.join('; '));
   });
 
-  test('the figures: a comparison of 160,000 lines, shown, its elements and keys', async (t) => {
+  test('the figures: comparisons of 2,000, 20,000 and 200,000 lines, alike and unlike: the count, the longest task, keys meanwhile', async (t) => {
     const report = [];
     const say = (line) => {
       report.push(line);
       console.log('goal: ' + line);
     };
-    const page = await openPage();
-    const size = 160000;
-    const source = Array.from({ length: size }, (_, i) => `\tLD\tA,#${i % 16}\t; line ${i}`).join('\n') + '\n';
-    await typeSource(page, source);
-    await page.evaluate(() => window.varnoske.translated());
-    // The reference made in the page from the output; from its choice until its count is shown and painted.
-    const compareTimed = (every, name) => page.evaluate(({ every, name }) => new Promise((resolve) => {
-      const lines = window.varnoske.output().split('\r\n');
-      lines.pop();
-      if (every > 0) for (let i = every - 1; i < lines.length; i += every) lines[i] = '; changed ' + i;
-      lines.push('; one line more');
-      const input = document.getElementById('reference');
-      const files = new DataTransfer();
-      files.items.add(new File([lines.join('\r\n') + '\r\n'], name, { type: 'text/plain' }));
-      input.files = files.files;
-      const start = performance.now();
-      const shown = () => (document.getElementById('difference-count').textContent.endsWith(' ' + name)
-        ? requestAnimationFrame(() => setTimeout(() => resolve({ ms: performance.now() - start, count: window.varnoske.differences() }), 0))
-        : setTimeout(shown, 1));
-      input.dispatchEvent(new Event('change'));
-      shown();
-    }), { every, name });
-    // The same keys without a comparison, to set the figures against.
-    await middleOfSource(page);
-    say(`a key every 180 ms in the ${size}-line source, nothing compared: ${figures(await keysEvery(page, 10, 180))}`);
-    await typeSource(page, source);
-    await page.evaluate(() => window.varnoske.translated());
+    const statements = ['\tLD\tA,#1', '\tLD\tA,#2', '\tADD\tA,#3', '\tNOP', '\tLDL\tA,@DC', '\tST\tA,@HL', '\tINC\tL', '\tRET'];
     let most = 0;
-    for (const [every, what] of [[0, 'one line more'], [100, 'every 100th line changed and one more']]) {
-      const { ms, count } = await compareTimed(every, `ref${every}.out`);
-      assert.equal(count, 1 + (every > 0 ? Math.floor((size + 1) / every) : 0), what);
-      say(`a ${size + 1}-line output compared with a reference of ${what} (${count} lines differ), chosen to shown and painted: ${ms.toFixed(0)} ms`);
-      most = Math.max(most, await elements(page));
-      await middleOfSource(page);
-      say(`a key every 180 ms in the source then: ${figures(await keysEvery(page, 10, 180))}`);
-      most = Math.max(most, await elements(page));
+    for (const size of [2000, 20000, 200000]) {
+      const page = await openPage();
+      const next = seededRandom(size);
+      const source = Array.from({ length: size }, () => statements[Math.floor(next() * statements.length)]).join('\n') + '\n';
       await typeSource(page, source);
       await page.evaluate(() => window.varnoske.translated());
+      // The references, made in the page from the output: alike (every 100th
+      // line changed, and one more) and unlike (the same lines in another
+      // order); from the choice until the count is shown and painted, and the
+      // longest task on the page's thread meanwhile.
+      const compareTimed = async (kind, name) => {
+        await page.evaluate(({ kind, name }) => {
+          const lines = window.varnoske.output().split('\r\n');
+          lines.pop();
+          if (kind === 'alike') {
+            for (let i = 99; i < lines.length; i += 100) lines[i] = '; changed ' + i;
+            lines.push('; one line more');
+          } else {
+            let x = 12345;
+            for (let i = lines.length - 1; i > 1; --i) {
+              x = (x * 1103515245 + 12345) % 2147483648;
+              const j = 1 + (x % i);
+              [lines[i], lines[j]] = [lines[j], lines[i]];
+            }
+          }
+          window.reference = { lines, file: new File([lines.join('\r\n') + '\r\n'], name, { type: 'text/plain' }) };
+        }, { kind, name });
+        // A task of its own from here: the reference made above is not the comparison's.
+        return page.evaluate((name) => new Promise((resolve) => {
+          window.longest = 0;
+          const observer = new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+          });
+          observer.observe({ type: 'longtask' });
+          const input = document.getElementById('reference');
+          const files = new DataTransfer();
+          files.items.add(window.reference.file);
+          input.files = files.files;
+          const start = performance.now();
+          const shown = () => (window.varnoske.differences() !== null && document.getElementById('difference-count').textContent.endsWith(' ' + name)
+            ? requestAnimationFrame(() => setTimeout(() => {
+              observer.disconnect();
+              const { lines } = window.reference;
+              resolve({ ms: performance.now() - start, count: window.varnoske.differences(), longest: window.longest, lines: lines.length <= 20001 ? lines : null });
+            }, 0))
+            : setTimeout(shown, 5));
+          input.dispatchEvent(new Event('change'));
+          shown();
+        }), name);
+      };
+      await middleOfSource(page);
+      say(`${size} lines: a key every 180 ms in the source, nothing compared: ${figures(await keysEvery(page, 10, 180))}`);
+      await typeSource(page, source);
+      await page.evaluate(() => window.varnoske.translated());
+      for (const kind of ['alike', 'unlike']) {
+        const output = await outputLines(page);
+        const { ms, count, longest, lines } = await compareTimed(kind, `${kind}${size}.out`);
+        if (kind === 'alike') assert.equal(count, 1 + Math.floor((size + 1) / 100));
+        else if (size <= 20000) assert.equal(count, lineDistance(output, lines));
+        say(`${size} lines, ${kind} (${count} lines differ): chosen to counted and painted ${ms.toFixed(0)} ms, the longest task ${longest.toFixed(0)} ms`);
+        most = Math.max(most, await elements(page));
+        // Keys in the source while it compares again, each key's output anew.
+        await middleOfSource(page);
+        await watchLongest(page);
+        const keys = await keysEvery(page, 10, 180);
+        const again = await page.evaluate(async (name) => {
+          const start = performance.now();
+          await new Promise((resolve) => {
+            const wait = () => (window.varnoske.differences() !== null ? resolve() : setTimeout(wait, 5));
+            wait();
+          });
+          return { ms: performance.now() - start, longest: window.longest, name };
+        }, `${kind}${size}.out`);
+        say(`${size} lines, ${kind}: a key every 180 ms while comparing: ${figures(keys)}; counted ${again.ms.toFixed(0)} ms after the last, `
+          + `the longest task through the keys and the count ${again.longest.toFixed(0)} ms`);
+        most = Math.max(most, await elements(page));
+        await typeSource(page, source);
+        await page.evaluate(() => window.varnoske.translated());
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
     }
-    say(`elements in the page with a 160,001-line comparison, the most of the above: ${most}`);
-    assert.deepEqual(page.errors, []);
-    await page.close();
+    say(`elements in the page through all of the comparisons, the most: ${most}`);
     t.diagnostic(report.join('; '));
   });
 });
@@ -2345,8 +2451,233 @@ describe('compare', () => {
   const expected = exampleBytes('blink.expected');
   async function compareWith(page, bytes, name) {
     await page.setInputFiles('#reference', { name, mimeType: 'text/plain', buffer: Buffer.from(bytes) });
-    await page.waitForFunction(() => window.varnoske.differences() !== null);
+    await countShown(page, name);
   }
+
+  // What the output pane shows, top to bottom, every line drawn (a short
+  // output): each output line, marked or not, and the reference's lines
+  // shown between them.
+  const drawn = (page) => page.$$eval('#output .cm-content > *', (items) => items.map((item) => (item.classList.contains('cm-deletedChunk')
+    ? { reference: Array.from(item.querySelectorAll('.cm-deletedLine'), (line) => line.textContent) }
+    : { line: item.textContent, marked: item.classList.contains('cm-changedLine') })));
+
+  // The marks are an alignment of the output with the reference: the output
+  // lines unmarked, with the reference's lines shown, make the reference;
+  // each run of marked lines and reference lines shown counts the more of
+  // the two; the sum is the count.
+  function assertMarks(items, output, reference, count, what) {
+    assert.deepEqual(items.filter((item) => 'line' in item).map((item) => item.line), output, `${what}: the output drawn`);
+    assert.deepEqual(items.flatMap((item) => item.reference || (item.marked ? [] : [item.line])), reference, `${what}: the reference made from the marks`);
+    let sum = 0, marked = 0, shown = 0;
+    for (const item of [...items, { line: '', marked: false }]) {
+      if (item.reference) shown += item.reference.length;
+      else if (item.marked) ++marked;
+      else {
+        sum += Math.max(marked, shown);
+        marked = shown = 0;
+      }
+    }
+    assert.equal(sum, count, `${what}: the marks count the count`);
+  }
+  const markedLines = (items) => items.filter((item) => 'line' in item).flatMap((item, i) => (item.marked ? [i + 1] : []));
+
+  test('a table of comparisons, each count worked out here, the marks the alignment that gives it', async () => {
+    const page = await openPage();
+    const statements = ['\tLD\tA,#1', '\tLD\tA,#2', '\tADD\tA,#3', '\tNOP', '\tLDL\tA,@DC', '\tRET'];
+    // [what, source lines, the reference made from the output's lines, the output lines marked when only one alignment is least]
+    const cases = [
+      ['the 6-line source, output line 2 and the last line changed',
+        ['\tLDL\tA,@DC', '\tLDL\tA,@DC', '\tLD\tA,#1', '\tLD\tA,#2', '\tLD\tA,#3', '\tRET'],
+        (lines) => lines.map((line, i) => (i === 1 ? line + '\t; first' : i === lines.length - 1 ? line + '\t; changed' : line)), [2, 7]],
+      ['changed lines next to identical ones', ['\tNOP', '\tNOP', '\tNOP', '\tLD\tA,#1', '\tNOP', '\tNOP'],
+        (lines) => lines.map((line, i) => (i === 2 ? '\tNOP\t; changed' : i === 6 ? '\tDEC\tA' : line)), [3, 7]],
+      ['a line added among identical ones, and one taken out', ['\tNOP', '\tNOP', '\tNOP', '\tRET', '\tRET'],
+        (lines) => [...lines.slice(0, 2), '\tNOP\t; more', ...lines.slice(2, 5)], null],
+    ];
+    // Lines changed, removed and duplicated among a few repeated statements, at random.
+    for (const [seed, n, edits] of [[1, 40, 9], [2, 60, 30], [3, 300, 40], [4, 3000, 400], [5, 3000, 3000]]) {
+      const next = seededRandom(seed);
+      const source = Array.from({ length: n }, () => statements[Math.floor(next() * 3 + (seed % 2) * 3)]);
+      cases.push([`seed ${seed}: ${n} lines, ${edits} edits at random`, source, (lines) => {
+        const out = lines.slice();
+        for (let e = 0; e < edits; ++e) {
+          const at = 1 + Math.floor(next() * (out.length - 1)), kind = Math.floor(next() * 3);
+          if (kind === 0) out[at] = statements[Math.floor(next() * statements.length)] + '\t; changed';
+          else if (kind === 1) out.splice(at, 1);
+          else out.splice(at, 0, out[at]);
+        }
+        return out;
+      }, null]);
+    }
+    for (const [index, [what, source, referenceOf, marks]] of cases.entries()) {
+      await typeSource(page, source.join('\r\n') + '\r\n');
+      const output = await outputLines(page);
+      const reference = referenceOf(output);
+      const name = `table${index}.out`;
+      const count = await compareWithLines(page, reference, name);
+      assert.equal(count, lineDistance(output, reference), what);
+      assert.equal(await text(page, '#difference-count'), `${await grouped(page, count)} ${count === 1 ? 'line differs' : 'lines differ'} from ${name}`, what);
+      if (output.length <= 60) {
+        const items = await drawn(page);
+        assertMarks(items, output, reference, count, what);
+        if (marks) assert.deepEqual(markedLines(items), marks, what);
+      }
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // The source of n lines of a few statements at random, and the output of
+  // the same statements in another order, from a source of them shuffled.
+  async function unlikePair(page, n, seed) {
+    const next = seededRandom(seed);
+    const statements = ['\tLD\tA,#1', '\tLD\tA,#2', '\tADD\tA,#3', '\tNOP', '\tLDL\tA,@DC', '\tST\tA,@HL', '\tINC\tL', '\tRET'];
+    const source = Array.from({ length: n }, () => statements[Math.floor(next() * statements.length)]);
+    const shuffled = source.slice();
+    for (let i = shuffled.length - 1; i > 0; --i) {
+      const j = Math.floor(next() * (i + 1));
+      [shuffled[i], shuffled[j]] = [shuffled[j], shuffled[i]];
+    }
+    await typeSource(page, shuffled.join('\r\n') + '\r\n');
+    const reference = await outputLines(page);
+    await typeSource(page, source.join('\r\n') + '\r\n');
+    return { source, shuffled, reference };
+  }
+
+  test('unlike files of 10,000 lines: the count exact, no long task, and keys typed meanwhile shown', async (t) => {
+    const page = await openPage();
+    const { reference } = await unlikePair(page, 10000, 7);
+    const bytes = Buffer.from(reference.map((line) => line + '\r\n').join(''), 'latin1');
+    // The comparison alone: from the choice until the count is shown, no
+    // task on the page's thread over 200 ms on a quiet machine; on a busy one
+    // each task takes longer by the machine's load over its cores.
+    await page.evaluate(() => window.varnoske.kept());
+    await page.evaluate((text) => { window.referenceFile = new File([text], 'unlike.out', { type: 'text/plain' }); }, latin1(bytes));
+    await watchLongest(page);
+    const load = os.loadavg()[0] / os.cpus().length;
+    await page.evaluate(() => {
+      const input = document.getElementById('reference'), files = new DataTransfer();
+      files.items.add(window.referenceFile);
+      input.files = files.files;
+      input.dispatchEvent(new Event('change'));
+    });
+    assert.equal(await countShown(page, 'unlike.out'), lineDistance(await outputLines(page), reference));
+    const longest = await page.evaluate(() => window.longest);
+    const bound = 200 * Math.max(1, load, os.loadavg()[0] / os.cpus().length);
+    assert.ok(longest < bound, `the longest task on the page's thread took ${longest} ms, over ${bound.toFixed(0)} ms`);
+    t.diagnostic(`the longest task: ${longest} ms, at a load of ${(load * os.cpus().length).toFixed(1)}`);
+    // A line added to the source: the count is out of date until the new output is compared, and says so.
+    await page.evaluate(() => {
+      const count = document.getElementById('difference-count');
+      window.looks = [];
+      window.looking = new MutationObserver(() => window.looks.push({ words: count.textContent, busy: count.getAttribute('aria-busy'), at: performance.now() }));
+      window.looking.observe(count, { childList: true, characterData: true, subtree: true, attributes: true });
+    });
+    await typeSource(page, (await sourceOf(page)) + '\tNOP\n');
+    await countShown(page, 'unlike.out');
+    const looks = await page.evaluate(() => {
+      window.looking.disconnect();
+      return window.looks;
+    });
+    assert.ok(looks.some((look) => look.busy === 'true'), 'marked busy while out of date');
+    assert.equal(looks[looks.length - 1].busy, 'false');
+    // Out of date for over half a second, it said so; for over a second and a half, how far the comparison was too.
+    const outOfDate = looks.findLast((look) => look.busy === 'false').at - looks.find((look) => look.busy === 'true').at;
+    const said = (pattern) => looks.some((look) => pattern.test(look.words));
+    if (outOfDate > 500) assert.ok(said(/ lines differ from unlike\.out \u2014 out of date, comparing\u2026/), looks.map((look) => look.words).join(' / '));
+    if (outOfDate > 1500) assert.ok(said(/ lines differ from unlike\.out \u2014 out of date, comparing\u2026 \d+%$/), looks.map((look) => look.words).join(' / '));
+    t.diagnostic(`out of date for ${outOfDate.toFixed(0)} ms: ${looks.map((look) => look.words).filter((words, i, all) => words !== all[i - 1]).join(' / ')}`);
+    // Chosen again, and keys typed into the source from then on, each noted
+    // with whether a comparison was under way then and whether it is shown in
+    // the next frame; then the count of the output as the keys left it.
+    await focusPane(page, 'source');
+    await page.keyboard.press('Control+End');
+    await page.evaluate(() => {
+      window.keysSeen = [];
+      let keys = 0;
+      document.addEventListener('keydown', () => {
+        const comparing = window.varnoske.differences() === null, typed = ++keys;
+        requestAnimationFrame(() => setTimeout(() => window.keysSeen.push({ comparing,
+          // This key's text, or more of the keys typed after it.
+          shown: [...'; typed'].some((_, i) => i + 1 >= typed && document.querySelector('#source .cm-content').textContent.endsWith('; typed'.slice(0, i + 1))) }), 0));
+      }, true);
+    });
+    await page.setInputFiles('#reference', { name: 'again.out', mimeType: 'text/plain', buffer: bytes });
+    await page.keyboard.type('; typed', { delay: 40 });
+    await page.waitForFunction(() => window.keysSeen.length === 7);
+    const keys = await page.evaluate(() => window.keysSeen);
+    assert.ok(keys.some((key) => key.comparing), 'a key typed while comparing');
+    assert.deepEqual(keys.map((key) => key.shown), Array(7).fill(true), 'each key shown in the frame after it');
+    await page.evaluate(() => window.varnoske.translated());
+    assert.equal(await countShown(page, 'again.out'), lineDistance(await outputLines(page), reference));
+    // The reference's lines follow the screen: scrolled to the end of the output, and back to its middle, some are on it.
+    for (const part of [1, 0.5]) {
+      await page.$eval('#output .cm-scroller', (scroller, at) => { scroller.scrollTop = at * scroller.scrollHeight; }, part);
+      await page.waitForFunction(() => {
+        const box = document.querySelector('#output .cm-scroller').getBoundingClientRect();
+        return Array.from(document.querySelectorAll('#output .cm-deletedChunk'), (chunk) => chunk.getBoundingClientRect())
+          .some((chunk) => chunk.bottom > box.top && chunk.top < box.bottom);
+      });
+    }
+    const elements = await page.evaluate(() => document.getElementsByTagName('*').length);
+    assert.ok(elements < 20000, `${elements} elements`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a newer reference, or a newer source, drops the comparison under way', async (t) => {
+    const page = await openPage();
+    const { shuffled, reference } = await unlikePair(page, 30000, 8);
+    const alike = (await outputLines(page)).map((line, i) => (i === 10 ? line + '\t; changed' : line));
+    // In the page: each step of the script, a reference chosen (lines, name),
+    // a source put in (source) or a wait (ms); each until the count of the
+    // output as it then stands is shown, or until the comparison is under way
+    // (comparing), or for the time given. The time of each step, and every
+    // text of the count shown meanwhile.
+    const run = (steps) => page.evaluate(async (script) => {
+      const count = document.getElementById('difference-count'), shown = [], times = [];
+      const observer = new MutationObserver(() => shown.push(count.textContent));
+      observer.observe(count, { childList: true, characterData: true, subtree: true });
+      const until = (done) => new Promise((resolve) => {
+        const wait = () => (done() ? resolve() : setTimeout(wait, 2));
+        wait();
+      });
+      for (const { lines, name, source, ms, comparing } of script) {
+        const start = performance.now();
+        if (lines) {
+          const input = document.getElementById('reference'), files = new DataTransfer();
+          files.items.add(new File([lines.join('\r\n') + '\r\n'], name, { type: 'text/plain' }));
+          input.files = files.files;
+          input.dispatchEvent(new Event('change'));
+        }
+        if (source) window.varnoske.setSource(source);
+        if (ms) await new Promise((resolve) => setTimeout(resolve, ms));
+        else if (comparing) await until(() => window.varnoske.differences() === null && count.textContent.includes(name));
+        else await until(() => window.varnoske.differences() !== null && count.textContent.endsWith(' ' + name));
+        times.push(performance.now() - start);
+      }
+      observer.disconnect();
+      return { shown, times, count: window.varnoske.differences() };
+    }, steps);
+    // The whole comparison of the unlike files, for the times below; past a second, it shows how far it is.
+    const first = await run([{ lines: reference, name: 'first.out' }]);
+    const [whole] = first.times;
+    if (whole > 1500) assert.ok(first.shown.some((words) => /^Comparing with first\.out\u2026 \d+%$/.test(words)), first.shown.join(' / '));
+    t.diagnostic(`the whole comparison: ${whole.toFixed(0)} ms, ${first.shown.filter((words, i, all) => words !== all[i - 1]).join(' / ')}`);
+    // The same chosen again, and while it is compared, a reference of the output with one line changed.
+    const newer = await run([{ lines: reference, name: 'again.out', comparing: true }, { ms: 100 }, { lines: alike, name: 'alike.out' }]);
+    assert.equal(newer.count, 1);
+    assert.ok(!newer.shown.some((words) => /from again\.out$|to again\.out$/.test(words)), `a count of the reference passed over: ${newer.shown.join(' / ')}`);
+    assert.ok(newer.times[2] < whole / 2, `the newer reference counted in ${newer.times[2].toFixed(0)} ms, a whole comparison takes ${whole.toFixed(0)} ms`);
+    // The unlike reference again, and while it is compared, the reference's own source (its output equal to the reference).
+    const source = shuffled.join('\r\n') + '\r\n';
+    const newerSource = await run([{ lines: reference, name: 'unlike.out', comparing: true }, { ms: 100 }, { source, name: 'unlike.out' }]);
+    assert.equal(newerSource.count, 0);
+    assert.ok(!newerSource.shown.some((words) => /differs? from unlike\.out$/.test(words)), `a count of the output before: ${newerSource.shown.join(' / ')}`);
+    assert.ok(newerSource.times[2] < whole / 2, `the newer output counted in ${newerSource.times[2].toFixed(0)} ms, a whole comparison takes ${whole.toFixed(0)} ms`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 
   test('differences() is 0 against the program\'s own output, 1 after one line is changed, and follows the source', async () => {
     const page = await openPage();
@@ -2416,9 +2747,10 @@ describe('compare', () => {
 
 // Counts at the sizes users meet: the output of a source whose lines all
 // differ, compared with references made from it by edit scripts. Each edit
-// takes lines out and puts new lines in at one place, the places apart: the
-// lines that differ are, for each edit, the more of what it takes out and
-// what it puts in.
+// takes lines out and puts new lines in at one place, the places far apart:
+// the lines that differ are, for each edit, the more of what it takes out
+// and what it puts in. Edits only a line apart (in the shortest output) may
+// count less together: there the count is the distance worked out here.
 describe('compare: exact counts at any size', () => {
   const sourceOfLines = (n) => Array.from({ length: n }, (_, i) => `\tLD\tA,#${i % 16}\t; line ${i}`).join('\n') + '\n';
   const counted = (edits) => edits.reduce((sum, edit) => sum + Math.max(edit.out, edit.put), 0);
@@ -2430,7 +2762,7 @@ describe('compare: exact counts at any size', () => {
   // page, so that a large reference need not travel), its lines ending in
   // CR LF as the program writes them; waits for its count.
   async function compareEdited(page, edits, name) {
-    await page.evaluate(({ edits, name }) => {
+    const reference = await page.evaluate(({ edits, name }) => {
       const lines = window.varnoske.output().split(/\r\n/);
       if (lines[lines.length - 1] === '') lines.pop();
       for (const edit of edits.slice().sort((x, y) => y.at - x.at)) {
@@ -2441,14 +2773,12 @@ describe('compare: exact counts at any size', () => {
       files.items.add(new File([lines.join('\r\n') + '\r\n'], name, { type: 'text/plain' }));
       input.files = files.files;
       input.dispatchEvent(new Event('change'));
+      return lines.length <= 5000 ? lines : null;
     }, { edits, name });
-    await page.waitForFunction((n) => document.getElementById('difference-count').textContent.endsWith(' ' + n), name, { timeout: 120000 });
-    return {
-      count: await page.evaluate(() => window.varnoske.differences()),
-      shown: await text(page, '#difference-count'),
-    };
+    return { count: await countShown(page, name), shown: await text(page, '#difference-count'), reference };
   }
-  const shownFor = (count, name) => (count === 0 ? `Equal to ${name}` : `${count} ${count === 1 ? 'line differs' : 'lines differ'} from ${name}`);
+  const shownFor = async (page, count, name) => (count === 0 ? `Equal to ${name}`
+    : `${await grouped(page, count)} ${count === 1 ? 'line differs' : 'lines differ'} from ${name}`);
 
   for (const size of [10, 2000, 200000]) {
     test(`${size} source lines: replaced, inserted and deleted lines at the start, in the middle and at the end`, async () => {
@@ -2480,9 +2810,11 @@ describe('compare: exact counts at any size', () => {
         // The script is what it means to be: its edits apart, each with an equal line on both sides of it.
         edits.forEach((edit, i) => assert.ok(i === 0 || edit.at > edits[i - 1].at + edits[i - 1].out, what));
         const name = `ref${index}.out`;
-        const { count, shown } = await compareEdited(page, edits, name);
-        assert.equal(count, counted(edits), what);
-        assert.equal(shown, shownFor(count, name), what);
+        const { count, shown, reference } = await compareEdited(page, edits, name);
+        // Edits one line apart can count less together than each alone: then the count is the distance worked out here.
+        assert.equal(count, reference ? lineDistance(await outputLines(page), reference) : counted(edits), what);
+        assert.ok(count <= counted(edits), what);
+        assert.equal(shown, await shownFor(page, count, name), what);
       }
       assert.deepEqual(page.errors, []);
       await page.close();
@@ -2500,7 +2832,8 @@ describe('compare: exact counts at any size', () => {
     await page.keyboard.press('Control+Home');
     await page.keyboard.press('F7');
     await page.waitForSelector('#output .cm-deletedChunk');
-    assert.match(await text(page, '#output .cm-deletedChunk'), /only in large\.out, 1000\.0[\s\S]*and 49800 more lines of the reference, not shown/);
+    assert.match(await text(page, '#output .cm-deletedChunk'),
+      new RegExp(`only in large\\.out, 1000\\.0[\\s\\S]*and ${await grouped(page, 49800)} more lines of the reference, not shown`));
     const elements = await page.evaluate(() => document.getElementsByTagName('*').length);
     assert.ok(elements < 20000, `${elements} elements`);
     assert.deepEqual(page.errors, []);
@@ -2515,15 +2848,12 @@ describe('compare: exact counts at any size', () => {
     for (let at = 99; at < 2000; at += 100) edits.push(oneEdit('replace', at, 1));
     assert.equal((await compareEdited(page, edits, 'every100.out')).count, 20);
     await typeSource(page, source.replace('; line 1234\n', '; line 1234 changed\n'));
-    await page.evaluate(() => window.varnoske.translated());
-    assert.equal(await page.evaluate(() => window.varnoske.differences()), 21);
-    assert.equal(await text(page, '#difference-count'), shownFor(21, 'every100.out'));
+    assert.equal(await countShown(page, 'every100.out'), 21);
+    assert.equal(await text(page, '#difference-count'), await shownFor(page, 21, 'every100.out'));
     await typeSource(page, source + '\tNOP\n');
-    await page.evaluate(() => window.varnoske.translated());
-    assert.equal(await page.evaluate(() => window.varnoske.differences()), 21); // the line added at the end
+    assert.equal(await countShown(page, 'every100.out'), 21); // the line added at the end
     await typeSource(page, source);
-    await page.evaluate(() => window.varnoske.translated());
-    assert.equal(await page.evaluate(() => window.varnoske.differences()), 20);
+    assert.equal(await countShown(page, 'every100.out'), 20);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
