@@ -18,7 +18,7 @@ export const KEY_PLACES = [
 
 export const KEYMAP = [
   { in: ['page'], keys: [{ key: 'F1', run: 'showKeys' }], does: 'this list of the keys, in a dialog; {Esc} closes it' },
-  { in: ['page'], keys: [{ key: 'F7' }, { key: 'Shift-F7' }],
+  { in: ['page'], keys: [{ key: 'F7', run: 'nextDifference' }, { key: 'Shift-F7', run: 'previousDifference' }],
     does: 'the next and the previous difference from the reference, while comparing' },
   { in: ['page'], keys: [{ key: 'Mod-s', run: 'saveSource' }, { key: 'Mod-Shift-s', run: 'saveOutput' }],
     does: 'save the source, and the output' },
