@@ -9,7 +9,10 @@
 #      statements, the DATA example, the table of expressions and the marker
 #      lines are run through the program and compared with its output;
 #   5. the README's table of faults and the meanings it quotes are the
-#      program's own words, from its fault table (varnoske_fault_table).
+#      program's own words, from its fault table (varnoske_fault_table);
+#   6. the mnemonics the README and the manual page name as taking a pair of
+#      operands (swapped, or in source order) are those of the program's
+#      mnemonic table (varnoske_fault_table pairs).
 # Fails when groff or man is missing. The program is built in build-docs;
 # set VARNOSKE to the path of a built program to use that one instead, and
 # VARNOSKE_FAULT_TABLE to a built varnoske_fault_table.
@@ -198,6 +201,29 @@ fi
 while IFS=$'\t' read -r code meaning _; do
   grep -qF -- "\"$meaning\" ($code)" README.md || fail "the README does not quote fault $code as \"$meaning\" ($code)"
 done <"$tmp/faults.tsv"
+
+# 6. The mnemonics that take a pair, as the README's table of statements
+# and the manual page's fault 42 name them, against the mnemonic table.
+"$fault_table" pairs >"$tmp/pairs.tsv"
+[ -s "$tmp/pairs.tsv" ] || fail "the mnemonic table lists no pairs"
+# The names of a list "A, B (CALM), C or D", sorted, one a line.
+names_of() { sed -e 's/ ([^)]*)//g' -e 's/ or /, /' | tr -s ', \n' '\n\n\n' | sed '/^$/d' | sort; }
+compare_pairs() {  # what, order(s), README or page text
+  awk -F'\t' -v orders="$2" 'index(" " orders " ", " " $1 " ") { print $2 }' "$tmp/pairs.tsv" | sort >"$tmp/expected.txt"
+  names_of <<<"$3" >"$tmp/actual.txt"
+  if ! diff -u "$tmp/expected.txt" "$tmp/actual.txt" >"$tmp/diff.txt"; then
+    fail "$1 and the mnemonic table differ (- table, + text):"
+    cat "$tmp/diff.txt" >&2
+  fi
+}
+row_list() {  # the list a row of the README's table of statements names in front of its words
+  grep -E "^\|.*\| [^|]*: $1 \|\$" README.md | sed -E "s/.*\| ([^|]*): $1 \|\$/\1/"
+}
+compare_pairs "the README's mnemonics whose operands are swapped" swapped "$(row_list 'operands swapped')"
+compare_pairs "the README's mnemonics whose operands stay in source order" as-written \
+  "$(row_list 'operands in source order')"
+compare_pairs "the manual page's mnemonics of error 42" "swapped as-written" \
+  "$(sed -n '/^\.B 42$/,/^\.TP$/p' "$page" | tr '\n' ' ' | sed -E 's/.*operands of (.*) is missing.*/\1/')"
 
 if [ "$failures" -ne 0 ]; then
   echo "docs-check: $failures check(s) failed" >&2

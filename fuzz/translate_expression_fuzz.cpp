@@ -1,7 +1,9 @@
 // Any text of up to 255 characters through TranslateExpression. Besides the
 // sanitizers' checks it makes sure the text stays within its 255 characters,
-// the CR stands right behind it, and the result depends on the text alone,
-// not on what the storage held behind it.
+// the CR stands right behind it, the result depends on the text alone, not
+// on what the storage held behind it, and the tokens it tells (TokenListener,
+// which the browser page colours with) change nothing and stand in order
+// inside the text as given, each starting as its kind does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +42,27 @@ bool CanChange(std::string_view text) {
   return false;
 }
 
+std::string_view given;  // the text the tokens are told of
+int nextColumn = 1;      // where the next token may start: behind the last one
+
+// Columns count from 1 at the text's first character.
+void HearToken(int column, int length, TokenKind kind) {
+  Check(column >= nextColumn && length >= 1 && std::size_t(column - 1 + length) <= given.size(),
+        "tokens in order, apart, inside the text as given");
+  const char first = given[std::size_t(column - 1)];
+  const bool digit = first >= '0' && first <= '9';
+  switch (kind) {
+    case TokenKind::kNumber: Check(digit || given[std::size_t(column)] == '\'', "a number starts as one"); break;
+    case TokenKind::kLiteral: Check(first == '\'', "a literal starts with its quote"); break;
+    case TokenKind::kCounter: Check(first == '*' && length == 1, "the location counter is *"); break;
+    case TokenKind::kOperator:
+      Check(first == '*' || (first >= 'A' && first <= 'Z'), "an operator starts as one");
+      break;
+    default: Check(false, "an expression tells numbers, literals, operators and the location counter");
+  }
+  nextColumn = column + length;
+}
+
 void CheckResult(const LineText& before, const LineText& after) {
   Check(after.Length() >= 0 && after.Length() <= LineText::kMax, "the text holds at most 255 characters");
   if (before.Empty()) {
@@ -65,5 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   varnoske::TranslateExpression(second);
   CheckResult(before, first);
   Check(first.View() == second.View(), "the result depends on the text alone");
+  varnoske::LineText told = Prepare(text, 0);
+  given = text;
+  nextColumn = 1;
+  varnoske::TokenListener = HearToken;
+  varnoske::TranslateExpression(told, 1);
+  varnoske::TokenListener = nullptr;
+  Check(told.View() == first.View(), "telling the tokens changes nothing");
   return 0;
 }

@@ -1,8 +1,10 @@
 // Any bytes as a source file, through a whole run of the program held in
 // memory (TranslateInMemory). Besides the sanitizers' checks it makes sure
 // the output keeps its shape, the line count is right, standard error says
-// what the faults and warnings told say, and a run depends on nothing but its
-// input.
+// what the faults and warnings told say, a run depends on nothing but its
+// input, and the tokens the translation tells (TokenListener, which the
+// browser page colours with) change nothing, stand in order inside their
+// lines, and are the same when a line is read alone (ReadLineTokens).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,8 @@
 #include "line/run_state.h"
 #include "line/source_line.h"
 #include "source_lines.h"
+#include "statements/mnemonic_table.h"
+#include "tokens.h"
 
 namespace varnoske::fuzz {
 
@@ -104,6 +108,10 @@ constexpr std::size_t kNeverCut = 48;
 
 std::string LineHead(long long line) { return std::string(kName) + ":" + std::to_string(line) + ": "; }
 
+bool explained = false;  // WriteFaultExplanation wrote words
+
+void HearExplanation(std::string_view text) { explained = explained || !text.empty(); }
+
 // The warnings and the faults told, line by line in order: for every line
 // longer than the longest line one warning, saying how many characters were
 // dropped; then one fault for every fault counted, with its meaning; then
@@ -128,7 +136,9 @@ void CheckDiagnostics(const Run& run, const std::vector<std::string_view>& sourc
     }
     if (fault < run.faults.size() && run.faults[fault].line == line) {
       const int code = run.faults[fault++].code;
-      Check(!FaultMeaning(code).empty() && !FaultExplanation(code).empty(), "every fault code has its words");
+      explained = false;
+      WriteFaultExplanation(code, HearExplanation);
+      Check(!FaultMeaning(code).empty() && explained, "every fault code has its words");
       expected += LineHead(line) + "error: " + std::string(FaultMeaning(code)) + " (error " + std::to_string(code) +
                   ")\n";
     }
@@ -168,6 +178,55 @@ void CheckShape(const Run& run, long long sourceLines) {
   Check(next == (long long)lines.size() + 1, "the output lines told are the whole output");
 }
 
+// --- Tokens ----------------------------------------------------------------
+
+struct Token {
+  int column;
+  int length;
+  TokenKind kind;
+  bool operator==(const Token&) const = default;
+};
+
+std::vector<std::vector<Token>> toldInRun;  // the tokens a run told, line by line
+std::vector<Token> toldAlone;               // the tokens of the line read alone
+
+void HearInRun(int column, int length, TokenKind kind) {
+  if (toldInRun.size() < std::size_t(LineCount)) toldInRun.resize(std::size_t(LineCount));
+  toldInRun[std::size_t(LineCount - 1)].push_back({column, length, kind});
+}
+
+void HearAlone(int column, int length, TokenKind kind) { toldAlone.push_back({column, length, kind}); }
+
+// A run that tells its tokens gives what the same run gives without, and
+// each line's tokens are the ones it tells when the line is read alone:
+// from left to right, apart, inside the line as read, a comment, a
+// literal and the location counter each starting as it must.
+void CheckTokens(const Run& quiet, std::string_view source, const std::vector<std::string_view>& lines) {
+  toldInRun.clear();
+  TokenListener = HearInRun;
+  Run told = Translate(source, false);
+  TokenListener = nullptr;
+  Check(told.output == quiet.output && told.console == quiet.console && told.diagnostics == quiet.diagnostics,
+        "telling the tokens changes nothing");
+  toldInRun.resize(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    toldAlone.clear();
+    ReadLineTokens(lines[i], HearAlone);
+    Check(toldAlone == toldInRun[i], "a line read alone tells the tokens its run tells");
+    const std::size_t read = lines[i].size() < kLongestLine ? lines[i].size() : kLongestLine;
+    int after = 1;
+    for (const Token& token : toldAlone) {
+      Check(token.column >= after && token.length >= 1 && std::size_t(token.column - 1 + token.length) <= read,
+            "tokens in order, apart, inside the line as read");
+      const char first = lines[i][std::size_t(token.column - 1)];
+      if (token.kind == TokenKind::kComment) Check(first == ';', "a comment starts with its semicolon");
+      if (token.kind == TokenKind::kLiteral) Check(first == '\'', "a literal starts with its quote");
+      if (token.kind == TokenKind::kCounter) Check(first == '*' && token.length == 1, "the location counter is *");
+      after = token.column + token.length;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace varnoske::fuzz
@@ -188,5 +247,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the echo does not change the counts");
   Check(echoed.diagnostics == quiet.diagnostics, "the echo does not change standard error");
   CheckQuietConsole(quiet, echoed, sourceLines);
+  CheckTokens(quiet, source, sourceLines);
   return 0;
 }

@@ -116,11 +116,13 @@ struct ShortString {
 
   // Replaces count characters from pos on (a count past the end stops there)
   // by text, in one move of what follows; the result is cut to Max. Text
-  // for a place beyond the end goes nowhere, and is cut as well.
-  void Replace(int pos, int count, std::string_view text) {
+  // for a place beyond the end goes nowhere, and is cut as well. Returns how
+  // many places the characters behind the replaced ones moved (negative:
+  // towards the start), those that stay as well as those cut.
+  int Replace(int pos, int count, std::string_view text) {
     if (pos < 1 || pos > len + 1) {
       if (!text.empty()) TextCut = true;
-      return;
+      return 0;
     }
     if (count < 0) count = 0;
     if (count > len - pos + 1) count = len - pos + 1;
@@ -135,6 +137,7 @@ struct ShortString {
     if (added != count) MoveChars(chars + pos + added, chars + pos + count, kept);
     MoveChars(chars + pos, text.data(), added);  // Delete passes no pointer: nothing is moved
     len = (pos - 1) + added + kept;
+    return added - count;
   }
 
   // Exact comparison; the texts compared are short, so a plain loop wins.

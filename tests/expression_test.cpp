@@ -50,6 +50,9 @@ TEST(Expression, TranslatesEveryKindOfToken) {
       {"10BH", "16'10B"},
       {"0B1H", "16'B1"},
       {"12H3", "16'123"},
+      // the scan goes on right behind the radix letter, also when a zero went
+      {"0ABH0CDH", "16'AB16'CD"},
+      {"0FFHAND 0FH", "16'FF.AND. 16'F"},
       {"(0FFH)", "(16'FF)"},
       {"LAB+0FFH", "LAB+16'FF"},
       {"0D", "10'0"},

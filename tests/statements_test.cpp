@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/loop.h"
 #include "engine/statement_head.h"
 #include "line/error_report.h"
 #include "line/scanner.h"
 #include "platform/console.h"
+#include "statements/mnemonic_table.h"
 
 namespace varnoske {
 namespace {
@@ -27,6 +30,8 @@ TEST(StatementsInProcess, OneLineThroughTheStatementHead) {
       {"LOOP:\tLD\tA,@HL", "LOOP:\tMOVE\t{HL},A", "", 0, 0},
       {"\tst a,@hl ; keep", "\tMOVE A,{HL} ; keep", "", 0, 0},
       {"X EQU 0FFH", "X = 16'FF", "", 0, 0},
+      {"\tDATA\t0ABH0CDH", "\t.DATA.8\t16'AB16'CD", "", 0, 0},
+      {"\tORG\t0FFHAND 0FH", "\t.LOC\t16'FF.AND. 0FH", "", kLeftOver, 18},
       {"X SET HIGH Y", "X == ( Y) .SR. 8", "", 0, 0},
       {"\tCLR CF  ; carry", "\tCLR C; carry", "", 0, 0},
       {"\tBSS LOOP", "\tJUMP,GS !LOOP", "", 0, 0},
@@ -67,6 +72,54 @@ TEST(StatementsInProcess, OneLineThroughTheStatementHead) {
     CloseTextOutput(OutFile);
   }
   ConsoleCapture = nullptr;
+}
+
+std::string words;                   // what WriteFaultExplanation wrote
+std::vector<std::string> mnemonics;  // the names ListMnemonics handed out
+
+void HearWords(std::string_view text) { words.append(text); }
+void HearMnemonic(std::string_view name, std::string_view) { mnemonics.emplace_back(name); }
+
+// The code of the fault a line reports, 0 for none.
+int FaultOf(const std::string& line) {
+  std::string console;
+  std::string written;
+  ConsoleCapture = &console;
+  ResetRun();
+  CreateTextOutputInMemory(OutFile, written);
+  SourceLine.Assign(line);
+  CloseSourceLine();
+  TranslateLine();
+  CloseTextOutput(OutFile);
+  ConsoleCapture = nullptr;
+  return ErrorPos > 0 ? ErrorCode : 0;
+}
+
+// Fault 42's explanation names exactly the mnemonics whose statements
+// report it when their comma is missing, in the table's order.
+TEST(StatementsInProcess, TheMissingCommaNamesEveryMnemonicThatReportsIt) {
+  mnemonics.clear();
+  ListMnemonics(HearMnemonic);
+  std::vector<std::string> reporting;
+  for (const std::string& name : mnemonics)
+    if (FaultOf("\t" + name + "\tA B") == kMissingComma) reporting.push_back(name);
+  ASSERT_GE(reporting.size(), 2u);
+  std::string expected = "the comma is missing between the two operands of ";
+  for (std::size_t i = 0; i < reporting.size(); ++i)
+    expected += reporting[i] + (i + 2 < reporting.size() ? ", " : i + 2 == reporting.size() ? " or " : "");
+  words.clear();
+  WriteFaultExplanation(kMissingComma, HearWords);
+  EXPECT_EQ(words, expected);
+  // The other faults are explained by their rows alone; a number that is no fault, not at all.
+  for (const FaultRow& row : kFaults) {
+    if (row.code == kMissingComma) continue;
+    words.clear();
+    WriteFaultExplanation(row.code, HearWords);
+    EXPECT_EQ(words, row.explanation);
+  }
+  words.clear();
+  WriteFaultExplanation(43, HearWords);
+  EXPECT_EQ(words, "");
 }
 
 }  // namespace

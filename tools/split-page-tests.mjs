@@ -57,8 +57,8 @@ const FILES = [
 
 // Top-level code other than a describe that goes to harness.mjs, exported
 // there for the feature files: each by the name it declares, or an import by
-// "import SOURCE". None stands between the blocks now.
-const TO_HARNESS = [];
+// "import SOURCE": the helpers the comparison's tests and the large source's figures share.
+const TO_HARNESS = ['lineDistance', 'seededRandom', 'outputLines', 'grouped', 'countShown', 'compareWithLines', 'watchLongest'];
 
 const LONGEST = 600; // lines a feature file should stay within; a longer one is named
 

@@ -1,6 +1,7 @@
 // Puts the browser page together: the page template with its style, the
 // translator's script (WebAssembly inside) with the code of the thread it
-// runs on (src/worker.js), the code of the comparison's thread
+// runs on (src/worker.js), which the page also starts on its own thread for
+// the colours (src/colours.js), the code of the comparison's thread
 // (src/comparer.js), the page's code (src/main.js and
 // the modules it imports, CodeMirror's among them, bundled by esbuild from
 // node_modules, which `npm ci` installs from package-lock.json) and the
@@ -63,8 +64,11 @@ const bundled = bundle('main.js');
 const pageCode = bundled.outputFiles[0].text;
 // The translator's thread: the emscripten module, then worker.js. The page
 // keeps it as the text of a script element that does not run, and starts a
-// worker from it.
-const workerCode = read(moduleJs) + '\n' + bundle('worker.js').outputFiles[0].text;
+// worker from it; the module alone, its first moduleEnd characters (the
+// element's text starts with a line end), once more on its own thread.
+const moduleCode = asScript(read(moduleJs));
+const workerCode = moduleCode + '\n' + asScript(bundle('worker.js').outputFiles[0].text);
+const moduleEnd = 1 + moduleCode.length;
 // The comparison's thread, kept and started the same way.
 const comparerCode = bundle('comparer.js').outputFiles[0].text;
 
@@ -98,7 +102,7 @@ let page = read(path.join(webDir, 'page.html'));
 const parts = [
   ['<link rel="stylesheet" href="page.css">', '<style>\n' + read(path.join(webDir, 'page.css')) + '</style>'],
   ['<script type="text/plain" id="translator-code" src="worker.js"></script>',
-    '<script type="text/plain" id="translator-code">\n' + asScript(workerCode) + '\n</script>\n'
+    '<script type="text/plain" id="translator-code" data-module-end="' + moduleEnd + '">\n' + workerCode + '\n</script>\n'
     + '<script type="text/plain" id="comparer-code">\n' + asScript(comparerCode) + '\n</script>'],
   ['<script src="examples.js"></script>',
     '<script>\nwindow.VARNOSKE_EXAMPLES = ' + JSON.stringify(examples) + ';\n</script>'],

@@ -6,8 +6,11 @@
 // output file's bytes, the console text, the counts, the faults, the
 // warnings and, for each source line, which output lines it gave. Once, when
 // it starts, it reads what does not change from run to run: the layout of the
-// records it reads, the fault table, the kinds of warning, the character
-// classes of a line and the vocabularies, which the page colours.
+// records it reads, the fault table, the kinds of warning and of token, the
+// character classes of a line and the vocabularies, with which the page
+// colours the output. Another call reads one source line as a run translates
+// it and gives its tokens, with which the page colours the source: an
+// instance on the page's own thread answers it as the text is drawn.
 //
 // Every function the page calls is marked EMSCRIPTEN_KEEPALIVE here, and
 // nowhere else: the page's build (build_page.js) fails when translator.js
@@ -26,9 +29,12 @@
 #include "engine/loop.h"
 #include "engine/statement_head.h"
 #include "expressions/expression.h"
+#include "line/error_report.h"
 #include "line/fault_table.h"
+#include "line/source_line.h"
 #include "statements/mnemonic_table.h"
 #include "statements/operand_name.h"
+#include "tokens.h"
 
 // The records the page reads, each a row of 32-bit numbers: the fields, in
 // order, written once here. The page learns them by name from the
@@ -37,6 +43,7 @@
 #define VK_FAULT_FIELDS(FIELD) FIELD(line) FIELD(code)
 #define VK_WARNING_FIELDS(FIELD) FIELD(line) FIELD(kind)
 #define VK_LINES_FIELDS(FIELD) FIELD(first) FIELD(count)
+#define VK_TOKEN_FIELDS(FIELD) FIELD(column) FIELD(length) FIELD(kind)
 #define VK_MEMBER(name) std::int32_t name;
 #define VK_NAME(name) " " #name
 
@@ -59,10 +66,16 @@ struct WarningRecord {
 struct LinesRecord {
   VK_LINES_FIELDS(VK_MEMBER)
 };
+// A token of a source line: its first column (from 1), its length and its
+// kind (kTokenKinds).
+struct TokenRecord {
+  VK_TOKEN_FIELDS(VK_MEMBER)
+};
 
 constexpr const char kRecordRows[] = "record\tfault\t" VK_FAULT_FIELDS(VK_NAME) "\n"
                                      "record\twarning\t" VK_WARNING_FIELDS(VK_NAME) "\n"
-                                     "record\tlines\t" VK_LINES_FIELDS(VK_NAME) "\n";
+                                     "record\tlines\t" VK_LINES_FIELDS(VK_NAME) "\n"
+                                     "record\ttoken\t" VK_TOKEN_FIELDS(VK_NAME) "\n";
 
 std::string source;                   // the bytes of the source, written by the page
 std::string givenName;                // the name as the page gave it
@@ -70,6 +83,9 @@ MemoryRun run;                        // what the last run gave
 std::vector<FaultRecord> faults;      // the faults of the last run
 std::vector<WarningRecord> warnings;  // the warnings of the last run
 std::vector<LinesRecord> lines;       // the output lines of each source line
+char lineRoom[kLongestLine];          // the source line whose tokens are asked for, written by the page
+TokenRecord tokens[kLongestLine];     // its tokens: no more than it has characters
+int tokenCount = 0;                   // of them
 std::string text;                     // the last text asked for (a warning's words)
 std::string vocabulary;               // the vocabularies as text, put together when first asked for
 std::string description;              // the description as text, put together when first asked for
@@ -85,12 +101,11 @@ void ListRows(const char* kind, void (*list)(VocabularyRow)) {
   list(HearRow);
 }
 
-// The mnemonic table holds instructions and directives alike; a directive is
-// the row whose CALM name is a dot directive.
-void HearMnemonic(std::string_view name, std::string_view calm) {
-  vocabularyKind = calm.starts_with('.') ? "directive" : "mnemonic";
-  HearRow(name, calm);
+void HearToken(int column, int length, TokenKind kind) {
+  tokens[tokenCount++] = {.column = column, .length = length, .kind = std::int32_t(kind)};
 }
+
+void HearExplanation(std::string_view words) { description.append(words); }
 
 // A row of the character classes: class TAB NAME TAB the byte values that
 // belong to it, two hexadecimal digits each.
@@ -173,6 +188,19 @@ EMSCRIPTEN_KEEPALIVE const char* vk_output_name() { return run.outputName.data()
 EMSCRIPTEN_KEEPALIVE std::size_t vk_output_name_size() { return run.outputName.size(); }
 EMSCRIPTEN_KEEPALIVE const char* vk_input_name() { return run.inputName.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t vk_input_name_size() { return run.inputName.size(); }
+// Room for the first size bytes of a source line (at most the longest line,
+// which the description tells), which the page fills before it calls
+// vk_read_line.
+EMSCRIPTEN_KEEPALIVE char* vk_line_room() { return lineRoom; }
+// Reads the size bytes in the line room as a run reads a source line, and
+// gives the number of its tokens, whose records stand at vk_tokens. Not
+// while a run goes on: the page asks an instance of its own.
+EMSCRIPTEN_KEEPALIVE int vk_read_line(int size) {
+  tokenCount = 0;
+  ReadLineTokens(std::string_view(lineRoom, std::size_t(size < kLongestLine ? size : kLongestLine)), HearToken);
+  return tokenCount;
+}
+EMSCRIPTEN_KEEPALIVE const TokenRecord* vk_tokens() { return tokens; }
 // The faults' records, as many as vk_translate said.
 EMSCRIPTEN_KEEPALIVE const FaultRecord* vk_faults() { return faults.data(); }
 // The warnings' records, as many as vk_warning_count.
@@ -186,12 +214,13 @@ EMSCRIPTEN_KEEPALIVE const LinesRecord* vk_lines() { return lines.data(); }
 EMSCRIPTEN_KEEPALIVE const char* vk_text() { return text.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t vk_text_size() { return text.size(); }
 // The translator's vocabularies, a row a line: KIND TAB NAME TAB CALM, where
-// KIND is mnemonic, directive, assignment (EQU, SET), operand (register and
-// memory names), prefix (# and %), operator (word operators) or radix (the
-// names BASE takes); CALM is empty where the name stays as written.
+// KIND is mnemonic (instructions and directives), assignment (EQU, SET),
+// operand (register and memory names), prefix (# and %), operator (word
+// operators) or radix (the names BASE takes); CALM is empty where the name
+// stays as written.
 EMSCRIPTEN_KEEPALIVE const char* vk_vocabulary() {
   if (vocabulary.empty()) {
-    ListMnemonics(HearMnemonic);
+    ListRows("mnemonic", ListMnemonics);
     ListRows("assignment", ListAssignmentWords);
     ListRows("operand", ListOperandNames);
     ListRows("prefix", ListOperandPrefixes);
@@ -205,6 +234,9 @@ EMSCRIPTEN_KEEPALIVE std::size_t vk_vocabulary_size() { return vocabulary.size()
 //   record NAME FIELDS    a record's fields, in order, a blank before each
 //   fault CODE MEANING EXPLANATION    the fault table: in short, at length
 //   warning NUMBER NAME   a kind of warning
+//   token NUMBER NAME     a kind of token
+//   marker LEAD           what a marker line starts with, and the caret
+//   line LONGEST          the characters of a source line that are read
 //   class NAME BYTES      a character class (first and later characters of
 //                         a name, digit, blank): its bytes, hexadecimal
 EMSCRIPTEN_KEEPALIVE const char* vk_description() {
@@ -212,8 +244,18 @@ EMSCRIPTEN_KEEPALIVE const char* vk_description() {
     description.append(kRecordRows);
     for (const FaultRow& row : kFaults) {
       description.append("fault\t").append(std::to_string(int(row.code))).append(1, '\t');
-      description.append(row.meaning).append(1, '\t').append(row.explanation).append(1, '\n');
+      description.append(row.meaning).append(1, '\t');
+      WriteFaultExplanation(row.code, HearExplanation);
+      description.append(1, '\n');
     }
+    for (const TokenKindRow& row : kTokenKinds)
+      description.append("token\t")
+          .append(std::to_string(int(row.kind)))
+          .append(1, '\t')
+          .append(row.name)
+          .append(1, '\n');
+    description.append("marker\t").append(kMarkerLead).append(1, '\n');
+    description.append("line\t").append(std::to_string(kLongestLine)).append(1, '\n');
     for (const WarningKindRow& row : kWarningKinds)
       description.append("warning\t")
           .append(std::to_string(int(row.kind)))

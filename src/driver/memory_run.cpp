@@ -6,6 +6,7 @@
 #include "engine/loop.h"
 #include "line/error_report.h"
 #include "line/run_state.h"
+#include "line/scanner.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 
@@ -81,6 +82,26 @@ void TranslateInMemory(std::string_view source, std::string_view name, bool echo
   memorySource = {};
   run.lineCount = LineCount;
   run.errorCount = ErrorCount;
+}
+
+void ReadLineTokens(std::string_view line, void (*listen)(int column, int length, TokenKind kind)) {
+  // What the translation of one line writes (a DATA list's lines, a fault's
+  // report) takes far less room than this, which is kept from call to call.
+  constexpr std::size_t kWrittenRoom = 8 * LineText::kMax;
+  static std::string written;
+  written.reserve(kWrittenRoom);
+  ConsoleCapture = &written;
+  CreateTextOutputInMemory(OutFile, written);
+  SourceLine.Assign(line.substr(0, std::size_t(LineText::kMax)));
+  CloseSourceLine();
+  StopAtBlank = true;
+  TokenListener = listen;
+  TranslateLine();
+  TokenListener = nullptr;
+  CloseTextOutput(OutFile);
+  ConsoleCapture = nullptr;
+  written.clear();
+  TextCut = false;
 }
 
 std::string WarningWords(const MemoryRun::Warning& warning) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "line/fault_table.h"
+#include "tokens.h"
 
 namespace varnoske {
 
@@ -55,5 +56,14 @@ void TranslateInMemory(std::string_view source, std::string_view name, bool echo
 
 // The words of a warning, as standard error gives them behind "warning: ".
 std::string WarningWords(const MemoryRun::Warning& warning);
+
+// Reads one source line (its bytes without the line end; as in a run, only
+// the first 254 count) as a run translates it, and tells listen of every
+// token the translation takes in (TokenListener), from left to right. What
+// a run would write for the line, to the output or the console, goes
+// nowhere. It uses the state of a run (the line, the error record, the
+// files): not to be called while a run goes on. Allocates nothing after
+// its first call.
+void ReadLineTokens(std::string_view line, void (*listen)(int column, int length, TokenKind kind));
 
 }  // namespace varnoske

@@ -20,13 +20,13 @@ constexpr int kLinesPerStar = 100;
 
 void WriteMarkerLines() {
   if (!CopyLine) {
-    WriteText(OutFile, "^ ");
+    WriteText(OutFile, kMarkerLead);
     WriteText(OutFile, ErrorLine.View());
     WriteLineEnd(OutFile);
-    WriteText(OutFile, "^ ");
+    WriteText(OutFile, kMarkerLead);
   }
   WriteText(OutFile, CaretIndent(ErrorLine.View(), ErrorPos));
-  WriteText(OutFile, "^ ");
+  WriteText(OutFile, kMarkerLead);
   WriteText(OutFile, FaultNumber(ErrorCode));
   WriteLineEnd(OutFile);
 }
@@ -96,6 +96,14 @@ void ResetRun() {
   StopAtBlank = true;
 }
 
+void TranslateLine() {
+  Cursor = 1;
+  ErrorPos = 0;
+  SkipBlanks();
+  CopyLine = true;
+  TranslateStatement();
+}
+
 void TranslateSource() {
   WriteText(OutFile, "\t.PROC\tTLCS42");
   WriteLineEnd(OutFile);
@@ -109,14 +117,10 @@ void TranslateSource() {
     }
     CloseSourceLine();
     const long long firstOutputLine = OutFile.lineEnds + 1;
-    Cursor = 1;
     ++LineCount;
     WarnOfLongLine();
-    ErrorPos = 0;
     ShowProgress();
-    SkipBlanks();
-    CopyLine = true;
-    TranslateStatement();
+    TranslateLine();
     if (CopyLine) {
       WriteText(OutFile, LineWithoutSentinel());
       WriteLineEnd(OutFile);

@@ -34,6 +34,13 @@ extern void (*LineListener)(long long line, long long firstOutputLine, long long
 // browser page shows a long translation's progress with it.
 extern void (*ProgressListener)(long long lines);
 
+// Translates the line closed in SourceLine (CloseSourceLine) as the loop
+// translates each line it reads: Cursor from the start, no fault yet,
+// CopyLine set, and the statement (TranslateStatement) translated. Writes
+// only what the statement writes itself: a DATA list's lines to OutFile, a
+// fault's report to the console. The loop's counters are the caller's.
+void TranslateLine();
+
 // Writes the header line, then translates InFile line by line into OutFile:
 // reads each line into SourceLine, counts it (LineCount, ProgressCount),
 // echoes it or shows a star on the console, translates it (see

@@ -42,17 +42,21 @@ void TranslateAssignment(const Assignment& assignment) {
   StopAtBlank = false;
   ReadOperand();
   StopAtBlank = true;
-  TranslateExpression(OperandText);
+  TranslateExpression(OperandText, OperandColumn);
   SpliceOperand(start, OperandText.View());
 }
 
 }  // namespace
 
 void TranslateStatement() {
-  if (AtStatementEnd()) return;  // an empty or comment line stays untouched
+  if (AtStatementEnd()) {  // an empty or comment line stays untouched
+    TellComment();
+    return;
+  }
   ReadIdent();
   if (!Ident.Empty()) {
     if (Accept(':')) {  // a label needs its colon right behind it
+      TellToken(IdentStart, Cursor, TokenKind::kLabel);
       SkipBlanks();
       ReadIdent();
     } else {
@@ -63,6 +67,8 @@ void TranslateStatement() {
         int firstEnd = IdentEnd;
         ReadIdent();
         if (const Assignment* assignment = FindAssignment()) {
+          TellToken(firstStart, firstEnd, TokenKind::kLabel);
+          TellToken(IdentStart, IdentEnd, TokenKind::kDirective);
           TranslateAssignment(*assignment);
           Ident.Clear();
         } else {

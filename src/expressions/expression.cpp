@@ -21,6 +21,13 @@ constexpr int kLeadingZeroMinDigits = 2;  // a lone 0 keeps its zero in base 16
 
 int OperandEnd = 1;  // start of the closing texts of HIGH and LOW (just behind the text while none)
 
+// What the listener is told: the tokens of the text as given, by where they
+// stood in it. Every change lies inside the token being translated, so the
+// text from the scan position on is the text as given, moved by Shift.
+int TellColumn = 0;  // column in the line as read of the text's first character; 0: nothing is told
+int Shift = 0;       // places the characters in front of OperandEnd moved by the changes so far
+int GivenStart = 0;  // where the token being translated stood in the text as given; 0: it is not told
+
 // A radix letter, after the digits or before a quote, and what it becomes.
 struct RadixLetter {
   char letter;
@@ -134,12 +141,29 @@ void InsertText(LineText& text, int pos, std::string_view piece) {
   const int room = LineText::kMax + 1 - pos;
   const int added = int(piece.size()) < room ? int(piece.size()) : room;
   OperandEnd += added;
+  Shift += added;
   if (OperandEnd > text.Length() + 1) OperandEnd = text.Length() + 1;
 }
 
 void DeleteText(LineText& text, int pos, int count) {
-  if (pos < OperandEnd) OperandEnd -= (count < OperandEnd - pos) ? count : OperandEnd - pos;
+  if (pos < OperandEnd) {
+    const int taken = (count < OperandEnd - pos) ? count : OperandEnd - pos;
+    OperandEnd -= taken;
+    Shift -= taken;
+  }
   text.Delete(pos, count);
+}
+
+// Tells the listener of the token being translated, which ends just in
+// front of next (a position in the text as the token's rule left it, which
+// may lie past what is left of the text as given: behind it the closing
+// texts of HIGH and LOW, or nothing when the text was cut), and returns
+// next.
+int Told(int next, TokenKind kind) {
+  if (GivenStart == 0) return next;
+  const int end = (next < OperandEnd ? next : OperandEnd) - Shift;
+  if (end > GivenStart) TokenListener(TellColumn + GivenStart - 1, end - GivenStart, kind);
+  return next;
 }
 
 // Puts a closing text in front of those appended before, so that the
@@ -172,7 +196,7 @@ int TranslateNumber(LineText& text, int s) {
   int radixClass = kBinary;
   const int p = ScanNumber(text, s, radixClass);
   const RadixLetter* suffix = FindRadixLetter(Peek(text, p));
-  if (suffix == nullptr || radixClass > suffix->radix) return p;
+  if (suffix == nullptr || radixClass > suffix->radix) return Told(p, TokenKind::kNumber);
   DeleteText(text, p, 1);
   InsertText(text, s, suffix->prefix);
   int resume = p + int(suffix->prefix.size());  // the character that followed the letter
@@ -181,7 +205,7 @@ int TranslateNumber(LineText& text, int s) {
     DeleteText(text, firstDigit, 1);
     --resume;
   }
-  return resume;
+  return Told(resume, TokenKind::kNumber);
 }
 
 // Passes over the digits of a number written with a radix prefix, starting on
@@ -202,7 +226,7 @@ int TranslatePrefixedNumber(LineText& text, int s) {
   const std::string_view base = letter->prefix.substr(0, letter->prefix.size() - 1);
   DeleteText(text, s, 1);
   InsertText(text, s, base);
-  return ScanDigits(text, s + int(base.size()), letter->radix);
+  return Told(ScanDigits(text, s + int(base.size()), letter->radix), TokenKind::kNumber);
 }
 
 // --- Character literals --------------------------------------------------
@@ -216,9 +240,9 @@ int TranslateLiteral(LineText& text, int s) {
   } else if (s + 1 <= text.Length()) {  // a character, but no closing quote
     InsertText(text, s + 2, kDoubleQuoteText);
   }
-  if (Peek(text, s + 1) != kDoubleQuote) return s + 3;
+  if (Peek(text, s + 1) != kDoubleQuote) return Told(s + 3, TokenKind::kLiteral);
   InsertText(text, s + 2, kDoubleQuoteText);
-  return s + 4;
+  return Told(s + 4, TokenKind::kLiteral);
 }
 
 // --- Words ---------------------------------------------------------------
@@ -262,7 +286,7 @@ int TranslateWord(LineText& text, int s) {
   std::uint64_t key = 0;
   const int p = CollectWord(text, s, key);
   const OperatorWord* op = key == 0 ? nullptr : kOperatorIndex.Find(key);
-  return op == nullptr ? p : RewriteOperator(text, s, *op);
+  return op == nullptr ? p : Told(RewriteOperator(text, s, *op), TokenKind::kOperator);
 }
 
 // --- Location counter ----------------------------------------------------
@@ -279,10 +303,10 @@ bool FollowsOperand(const LineText& text, int s) {
 }
 
 int TranslateLocationCounter(LineText& text, int s) {
-  if (IsAlphanumeric(Peek(text, s + 1)) || FollowsOperand(text, s)) return s + 1;
+  if (IsAlphanumeric(Peek(text, s + 1)) || FollowsOperand(text, s)) return Told(s + 1, TokenKind::kOperator);
   text[s] = 'A';
   InsertText(text, s + 1, "PC");
-  return s + 3;
+  return Told(s + 3, TokenKind::kCounter);
 }
 
 // --- Main loop -----------------------------------------------------------
@@ -331,11 +355,14 @@ int TranslateToken(LineText& text, int s) {
 
 }  // namespace
 
-void TranslateExpression(LineText& text) {
+void TranslateExpression(LineText& text, int column) {
   if (text.Empty()) return;
   WriteSentinel(text);
   OperandEnd = text.Length() + 1;
+  TellColumn = TokenListener != nullptr ? column : 0;
+  Shift = 0;
   for (int pos = 1; pos <= text.Length();) {
+    GivenStart = TellColumn > 0 && pos < OperandEnd ? pos - Shift : 0;
     pos = TranslateToken(text, pos);
     WriteSentinel(text);
   }

@@ -28,7 +28,7 @@ void ReportError(FaultCode code) {
   ConsoleWrite(ErrorLine.View());
   ConsoleWriteLineEnd();
   ConsoleWrite(CaretIndent(SourceLine.View(), Cursor));
-  ConsoleWrite("^ ");
+  ConsoleWrite(kMarkerLead);
   ConsoleWrite(FaultNumber(code));
   ConsoleWriteLineEnd();
 }

@@ -10,6 +10,12 @@
 
 namespace varnoske {
 
+// What a marker line starts with, on the console and in the output: in
+// front of the caret, which points at the fault and is followed by its
+// number ("^ 42"), and of a failed DATA statement's text that a marker line
+// repeats.
+constexpr std::string_view kMarkerLead = "^ ";
+
 extern LineText ErrorLine;       // the line as it stood at its first fault, without the sentinel
 extern int ErrorPos;             // Cursor at the line's first fault; 0: no fault so far
 extern int ErrorCode;            // number of the line's first fault

@@ -18,16 +18,17 @@ enum FaultCode : int {
 // One row of the fault table.
 struct FaultRow {
   FaultCode code;
-  std::string_view meaning;      // in short: the error line on standard error, the page's fault list
-  std::string_view explanation;  // at more length: the README's table, the page on pointing
+  std::string_view meaning;  // in short: the error line on standard error, the page's fault list
+  // At more length: the README's table, the page on pointing. The mnemonic
+  // table writes it (WriteFaultExplanation), and goes on after the missing
+  // comma's with the names of the mnemonics that take a pair.
+  std::string_view explanation;
 };
 
 inline constexpr FaultRow kFaults[] = {
     {kQuoteAtLineEnd, "quote at the end of an END, CSEG or DSEG statement",
      "in the rest of an END, CSEG or DSEG statement a quote stands last before the line end"},
-    {kMissingComma, "comma missing between the two operands",
-     "the comma between the two operands of LD, LDH, LDL, ADD, ADDC, AND, OR, XOR, SUBRC, IN, OUT, ST or MOV "
-     "is missing"},
+    {kMissingComma, "comma missing between the two operands", "the comma is missing between the two operands of "},
     {kLeftOver, "text left over after the statement",
      "text left over after the statement (an operand after an unknown name, a label without its colon, a blank "
      "inside an operand, a third operand, ...)"},
@@ -40,15 +41,10 @@ constexpr const FaultRow* FindFault(int code) {
   return nullptr;
 }
 
-// What a fault code means, in short and at length; empty for a number that
-// is no fault.
+// What a fault code means in short; empty for a number that is no fault.
 constexpr std::string_view FaultMeaning(int code) {
   const FaultRow* row = FindFault(code);
   return row != nullptr ? row->meaning : std::string_view();
-}
-constexpr std::string_view FaultExplanation(int code) {
-  const FaultRow* row = FindFault(code);
-  return row != nullptr ? row->explanation : std::string_view();
 }
 
 // The warnings, each about one source line; standard error gives them as

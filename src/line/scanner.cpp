@@ -9,6 +9,7 @@ ShortString<32> Ident;
 int IdentStart = 1;
 int IdentEnd = 1;
 LineText OperandText;
+int OperandColumn = 1;
 LineText FirstOperand;
 LineText SecondOperand;
 bool StopAtBlank = true;
@@ -81,10 +82,12 @@ void ReadIdent() {
 void SkipRemainder() {
   while (!AtStatementEnd()) {
     if (Accept(kQuote)) {
+      const int literal = Cursor - 1;  // on its quote
       if (!PassLiteral()) {
         ReportError(kQuoteAtLineEnd);
         return;
       }
+      TellToken(literal, Cursor, TokenKind::kLiteral);
     } else {
       ++Cursor;
     }
@@ -101,6 +104,7 @@ namespace {
 // general steps.
 void ScanOperand() {
   int start = Cursor;
+  OperandColumn = SourceColumn(start);
   if (unsigned(start) - 1u >= unsigned(SourceLine.len)) {  // beyond the line: an empty operand
     OperandText.len = 0;
     CurrentChar = kCr;
@@ -172,7 +176,10 @@ void ReplaceMnemonic(int count, std::string_view text) {
 
 void CheckStatementEnd() {
   SkipBlanks();
-  if (!AtStatementEnd()) ReportError(kLeftOver);
+  if (AtStatementEnd())
+    TellComment();
+  else
+    ReportError(kLeftOver);
 }
 
 void SpliceOperand(int start, std::string_view text) {

@@ -16,6 +16,7 @@ extern ShortString<32> Ident;   // identifier last read by ReadIdent, upper case
 extern int IdentStart;          // Cursor where ReadIdent started
 extern int IdentEnd;            // Cursor where ReadIdent stopped: just behind the identifier
 extern LineText OperandText;    // operand last read by ReadOperand, upper-cased outside literals
+extern int OperandColumn;       // column in the line as read of OperandText's first character
 extern LineText FirstOperand;   // first operand of a two-operand statement
 extern LineText SecondOperand;  // second operand of a two-operand statement
 extern bool StopAtBlank;        // an operand also ends at a blank or TAB while set
@@ -67,15 +68,17 @@ inline bool Accept(char c) {
 // CurrentChar to the character there.
 void ReadIdent();
 // Moves Cursor to the end of the statement (';' or the sentinel), stepping
-// over character literals; sets CurrentChar to that character. A quote that
-// stands last before the sentinel is reported as error 2 (the error report):
-// Cursor then stops on the sentinel, and CurrentChar is left on the quote.
+// over character literals, which it tells to TokenListener; sets CurrentChar
+// to that character. A quote that stands last before the sentinel is
+// reported as error 2 (the error report): Cursor then stops on the
+// sentinel, and CurrentChar is left on the quote.
 void SkipRemainder();
 // Reads the operand at Cursor into OperandText: it ends before a comma, ';'
 // or the sentinel outside a character literal (and before a blank or TAB
 // while StopAtBlank is set); Cursor stops on that character and CurrentChar
 // is set to it. The text is upper-cased except for the character after a
-// quote, which keeps its case.
+// quote, which keeps its case. OperandColumn says where it stood, so that
+// its translation can tell its tokens.
 void ReadOperand();
 // Steps over blanks, an optional comma and the blanks behind it; true when
 // there was a comma. Moves Cursor and sets CurrentChar as SkipBlanks does.
@@ -90,8 +93,15 @@ void ExpectComma();
 // pushed past its room loses its end, and TextCut is raised.
 void ReplaceMnemonic(int count, std::string_view text);
 // Steps over blanks (Cursor, CurrentChar as SkipBlanks); anything else than
-// the statement's end there is reported as error 46 (the error report).
+// the statement's end there is reported as error 46 (the error report). A
+// comment there is told to TokenListener.
 void CheckStatementEnd();
+
+// Tells TokenListener, when one listens, of the comment that starts at
+// Cursor, if a ';' stands there: it runs to the line end.
+inline void TellComment() {
+  if (TokenListener != nullptr && LineChar(Cursor) == ';') TellToken(Cursor, SourceLine.len, TokenKind::kComment);
+}
 
 // The splice every rewriter ends with: the text from start up to Cursor is
 // replaced by text, and Cursor moves just behind it (never past the

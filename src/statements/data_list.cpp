@@ -80,6 +80,7 @@ bool TranslateTextString(bool firstItem, int nameStart) {
   }
   pending = false;
   int last = LineChar(close) == kQuote ? close : close - 1;  // the last character deleted
+  TellToken(open, last + 1, TokenKind::kLiteral);
   WriteTextLines(text, CommentBehind(last + 1));
   ReplaceInLine(1, last, kContinuation);
   Cursor = int(kContinuation.size()) + 1;
@@ -94,7 +95,7 @@ bool TranslateTextString(bool firstItem, int nameStart) {
 bool TranslateExpressionItem() {
   int start = Cursor;
   ReadOperand();
-  TranslateExpression(OperandText);
+  TranslateExpression(OperandText, OperandColumn);
   SpliceOperand(start, OperandText.View());
   pendingEnd = Cursor;
   pending = true;

@@ -1,5 +1,6 @@
 #include "statements/mnemonic_table.h"
 
+#include "line/fault_table.h"
 #include "line/scanner.h"
 #include "name_index.h"
 #include "statements/data_list.h"
@@ -82,6 +83,14 @@ constexpr Mnemonic kMnemonics[] = {
 
 constexpr NameIndex kMnemonicIndex(kMnemonics);
 
+// A directive is the row whose CALM name is a CALM directive: it starts with a point.
+constexpr bool IsDirective(const Mnemonic& row) { return row.replacement.starts_with('.'); }
+
+// The operand field of a pair, in the order given.
+constexpr OperandField PairField(PairOrder order) { return order == PairOrder::kSwapped ? kSwappedPair : kPair; }
+
+constexpr bool TakesPair(const Mnemonic& row) { return row.operands == kSwappedPair || row.operands == kPair; }
+
 struct RadixName {
   std::string_view name;     // the operand of BASE
   std::string_view written;  // the CALM radix
@@ -106,8 +115,11 @@ void RewriteRadixName() {
   ReadIdent();
   int start = IdentStart;
   OperandText.Assign(Ident.View());
-  for (const RadixName& radix : kRadixNames)
-    if (Ident == radix.name) OperandText.Assign(radix.written);
+  for (const RadixName& radix : kRadixNames) {
+    if (!(Ident == radix.name)) continue;
+    TellToken(IdentStart, IdentEnd, TokenKind::kOperand);
+    OperandText.Assign(radix.written);
+  }
   SpliceOperand(start, OperandText.View());
 }
 
@@ -117,6 +129,7 @@ void TranslateInstruction() {
   SkipBlanks();
   const Mnemonic* row = FindMnemonic();
   if (row == nullptr) return;
+  TellToken(IdentStart, IdentEnd, IsDirective(*row) ? TokenKind::kDirective : TokenKind::kMnemonic);
   if (!row->replacement.empty()) ReplaceMnemonic(int(row->name.size()), row->replacement);
   switch (row->operands) {
     case kNone: break;
@@ -139,6 +152,27 @@ void ListMnemonics(VocabularyRow row) {
 
 void ListRadixNames(VocabularyRow row) {
   for (const RadixName& radix : kRadixNames) row(radix.name, radix.written);
+}
+
+void ListOperandPairs(PairOrder order, VocabularyRow row) {
+  for (const Mnemonic& mnemonic : kMnemonics)
+    if (mnemonic.operands == PairField(order)) row(mnemonic.name, mnemonic.replacement);
+}
+
+void WriteFaultExplanation(int code, void (*text)(std::string_view)) {
+  const FaultRow* fault = FindFault(code);
+  if (fault == nullptr) return;
+  text(fault->explanation);
+  if (code != kMissingComma) return;
+  // The names, ", " between them and " or " in front of the last.
+  int left = 0;
+  for (const Mnemonic& mnemonic : kMnemonics) left += TakesPair(mnemonic) ? 1 : 0;
+  for (const Mnemonic& mnemonic : kMnemonics) {
+    if (!TakesPair(mnemonic)) continue;
+    --left;
+    text(mnemonic.name);
+    if (left > 0) text(left == 1 ? " or " : ", ");
+  }
 }
 
 }  // namespace varnoske

@@ -41,10 +41,21 @@ constexpr OperandPrefix kOperandPrefixes[] = {
 
 }  // namespace
 
-void TranslateOperandName(LineText& text) {
+namespace {
+
+// Tells the listener, when one listens, of a name or a sign of length
+// characters at column.
+void TellOperand(int column, int length) {
+  if (TokenListener != nullptr && column > 0) TokenListener(column, length, TokenKind::kOperand);
+}
+
+}  // namespace
+
+void TranslateOperandName(LineText& text, int column) {
   if (text.Empty()) return;
   if (std::size_t(text.Length()) <= kLongestPackedName) {
     if (const OperandName* row = kOperandNameIndex.Find(PackedChars(text.chars + 1, std::size_t(text.Length())))) {
+      TellOperand(column, text.Length());
       text.Assign(row->result);
       return;
     }
@@ -52,15 +63,16 @@ void TranslateOperandName(LineText& text) {
   if (text.Length() >= 2) {
     for (const OperandPrefix& prefix : kOperandPrefixes) {
       if (text[1] != prefix.sign) continue;
+      TellOperand(column, 1);
       LineText rest;
       rest.Assign(text.View().substr(1));
-      TranslateExpression(rest);
+      TranslateExpression(rest, column > 0 ? column + 1 : 0);
       text.Assign(prefix.result);
       text.Append(rest.View());
       return;
     }
   }
-  TranslateExpression(text);
+  TranslateExpression(text, column);
 }
 
 void ListOperandNames(VocabularyRow row) {

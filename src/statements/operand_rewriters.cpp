@@ -13,11 +13,11 @@ namespace {
 void ReadOperandPair() {
   ReadOperand();
   FirstOperand = OperandText;
-  TranslateOperandName(FirstOperand);
+  TranslateOperandName(FirstOperand, OperandColumn);
   ExpectComma();
   ReadOperand();
   SecondOperand = OperandText;
-  TranslateOperandName(SecondOperand);
+  TranslateOperandName(SecondOperand, OperandColumn);
 }
 
 // Splices left, a separator and right in place of the field from start on.
@@ -33,21 +33,21 @@ void SpliceJoined(int start, LineText& left, std::string_view separator, const L
 void RewriteExpressionOperand() {
   int start = Cursor;
   ReadOperand();
-  TranslateExpression(OperandText);
+  TranslateExpression(OperandText, OperandColumn);
   SpliceOperand(start, OperandText.View());
 }
 
 void RewriteSingleOperand() {
   int start = Cursor;
   ReadOperand();
-  TranslateOperandName(OperandText);
+  TranslateOperandName(OperandText, OperandColumn);
   SpliceOperand(start, OperandText.View());
 }
 
 void RewriteJumpTarget(std::string_view prefix) {
   int start = Cursor;
   ReadOperand();
-  TranslateExpression(OperandText);
+  TranslateExpression(OperandText, OperandColumn);
   if (!prefix.empty()) OperandText.Insert(1, prefix);  // the same cut as the prefix followed by the target
   SpliceOperand(start, OperandText.View());
 }
@@ -68,14 +68,14 @@ void RewriteBitOperand() {
   int start = Cursor;
   ReadOperand();
   FirstOperand = OperandText;
-  TranslateOperandName(FirstOperand);
+  TranslateOperandName(FirstOperand, OperandColumn);
   if (!AcceptComma()) {
     SpliceOperand(start, FirstOperand.View());
     return;
   }
   ReadOperand();
   SecondOperand = OperandText;
-  TranslateExpression(SecondOperand);
+  TranslateExpression(SecondOperand, OperandColumn);
   SpliceJoined(start, FirstOperand, ":#", SecondOperand);
 }
 

@@ -12,9 +12,9 @@ import {
   defaultKeymap, history, historyKeymap, insertNewline, cursorDocStart, cursorDocEnd,
 } from '@codemirror/commands';
 import { search, searchKeymap, highlightSelectionMatches } from '@codemirror/search';
-import { highlightingFor, syntaxTree } from '@codemirror/language';
+import { syntaxTree } from '@codemirror/language';
 import { highlightTree } from '@lezer/highlight';
-import { tokenColours } from './notations.js';
+import { tokenHighlighter } from './notations.js';
 import { unicodeName } from './bytes.js';
 import { selectedText } from './look.js';
 import { tabWidthExtension, wrapExtension } from './settings.js';
@@ -135,17 +135,16 @@ const specialChars = ViewPlugin.fromClass(class {
 // for the same columns as the marks: the editor draws 2,000 columns each
 // side of the view of a long line, and a line of 100,000 characters of
 // short tokens would cost a thousand elements or more in each line in view.
-// The classes come from a state of their own that holds the highlighter,
-// so that nothing else draws them.
-const classesOf = EditorState.create({ extensions: tokenColours });
-const tokenClasses = { style: (tags) => highlightingFor(classesOf, tags) };
+// The classes come from the notation's highlighter, which nothing else draws.
 const tokenMarks = new Map(); // by class
 
 function colourMarks(view, columns) {
   const builder = new RangeSetBuilder();
+  const highlighter = view.state.facet(tokenHighlighter);
+  if (!highlighter) return builder.finish();
   const tree = syntaxTree(view.state);
   for (const [from, to] of windowedRanges(view, columns)) {
-    highlightTree(tree, tokenClasses, (start, end, style) => {
+    highlightTree(tree, highlighter, (start, end, style) => {
       let mark = tokenMarks.get(style);
       if (!mark) tokenMarks.set(style, mark = Decoration.mark({ class: style }));
       builder.add(start, end, mark);
@@ -182,7 +181,7 @@ function shared(language, labelledBy, describedBy) {
     wrapExtension(),
     search({ top: true }),
     highlightSelectionMatches(),
-    language,
+    language, // with the highlighter of its colours
     windowedColours,
     // The text is reached by Tab as an editable element always is; said so
     // in its attributes too, so that checkers that only count tabindex

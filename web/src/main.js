@@ -16,7 +16,7 @@ import { EditorView, highlightSpecialChars } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
 import { bytesOf, latin1 } from './bytes.js';
 import { startTranslation, requestTranslation, readLinkApart } from './translation.js';
-import { notations } from './notations.js';
+import { startColours } from './colours.js';
 import { sourceExtensions, createOutputView } from './editors.js';
 import * as pairing from './pairing.js';
 import { describeFault, faultList, rowsOf, showDiagnostics, diagnosticsInView, knowFaults } from './faults.js';
@@ -42,7 +42,7 @@ const LARGE_SOURCE = 1 << 18;
 const $ = (id) => document.getElementById(id);
 
 const loading = Annotation.define(); // a transaction that puts an opened file or an example in the source
-const languages = { source: new Compartment(), output: new Compartment() }; // the notations, once the translator has told its vocabularies
+const languages = { source: new Compartment(), output: new Compartment() }; // the notations, once the translator has started here
 
 let pending = 0;        // timer of a translation waiting for the typing to pause
 let runs = 0;           // translations shown, for anyone waiting on the next one
@@ -59,7 +59,7 @@ let asked = 0;          // when the request out was sent
 let lastShown = false;  // whether the last answer was shown (the translator tells the changes from what is shown)
 let staleTimer = 0;     // timer of the stale marks, set while the output shown is not the source's
 let staleShown = false; // the stale marks are shown
-let sourceLanguage = [];  // the source's notation, once the translator has told its vocabulary
+let sourceLanguage = [];  // the source's notation, once the translator has started here
 const apart = new Map();  // files translated apart, by the id of their request, awaiting the answer
 let apartIds = 0;
 const apartWaiting = [];  // settled once no file is translated apart
@@ -657,13 +657,15 @@ window.varnoske = {
   }),
 };
 
+startColours().then(({ tlcs42, calm }) => {
+  sourceLanguage = tlcs42;
+  sourceView.dispatch({ effects: languages.source.reconfigure(tlcs42) });
+  outputView.dispatch({ effects: languages.output.reconfigure(calm) });
+});
+
 startTranslation({
-  ready({ vocabulary, classes, faults }) {
+  ready({ faults }) {
     knowFaults(faults);
-    const { tlcs42, calm } = notations(vocabulary, classes);
-    sourceLanguage = tlcs42;
-    sourceView.dispatch({ effects: languages.source.reconfigure(tlcs42) });
-    outputView.dispatch({ effects: languages.output.reconfigure(calm) });
     ready = true;
     ask();
     for (const file of project.all()) if (file !== project.currentFile() && file.lines === null) translateApart(file);

@@ -1,221 +1,77 @@
-// The colours of the two notations: a line-by-line reader for TLCS-42 and one
-// for CALM, each naming the kind of every token (label, mnemonic, directive,
-// operand, number, literal, operator, location counter, comment; in CALM
-// also the marker lines). The names they know come from the translator's own
-// tables (translator.js's vocabulary()), and so do the characters a name
-// starts with and goes on with, the digits and the blanks (its character
-// classes); the colours of the kinds are CSS variables, --tk-KIND, in
-// page.css.
-import { StreamLanguage, syntaxHighlighting } from '@codemirror/language';
+// The colours of the two notations, each naming the kind of every token
+// (label, mnemonic, directive, operand, number, literal, operator, location
+// counter, comment; in CALM also the marker lines). The translator reads
+// the TLCS-42 source itself: a line's tokens are those its translation
+// takes in (lineTokens), and this file has no rule of its own for them.
+// CALM, which only the page reads, has its own reader here, made from the
+// translator's vocabularies and its character classes. The kinds are the
+// translator's (description.tokenKinds); the colour of each is a CSS
+// variable, --tk-KIND, in page.css, which the page's build holds to them.
+import { Facet } from '@codemirror/state';
+import { StreamLanguage } from '@codemirror/language';
 import { Tag, tagHighlighter } from '@lezer/highlight';
+import { CTRL_Z } from './bytes.js';
 
-export const TOKEN_KINDS = ['label', 'mnemonic', 'directive', 'operand', 'number', 'literal', 'operator',
-  'counter', 'comment', 'marker'];
-
-const tags = Object.fromEntries(TOKEN_KINDS.map((kind) => [kind, Tag.define()]));
-
-// Each kind gets the class tk-KIND.
-export const tokenColours = syntaxHighlighting(
-  tagHighlighter(TOKEN_KINDS.map((kind) => ({ tag: tags[kind], class: 'tk-' + kind }))));
-
-const CTRL_Z = '\x1a'; // ends the input: the translator reads nothing after it
-
-// The patterns of a line made from the translator's character classes
-// ({ first, later, digit, blank }, each a string of its characters): inside
-// [] of a pattern, each character written as \xNN.
-function lexicon(classes) {
+// The patterns of a CALM line made from the translator's character classes
+// ({ first, later, digit, blank }, each a string of its characters) and
+// what a marker line starts with (lead): inside [] of a pattern, each
+// character written as \xNN.
+function lexicon(classes, lead) {
   const inClass = (chars) => Array.from(chars, (c) => '\\x' + c.charCodeAt(0).toString(16).padStart(2, '0')).join('');
   const first = inClass(classes.first);
   const later = inClass(classes.later);
   const digit = inClass(classes.digit);
   const blank = inClass(classes.blank);
+  const marker = lead.replace(/[\^$\\.*+?()[\]{}|]/g, '\\$&');
   return {
     name: new RegExp('^[' + first + '][' + later + ']*'), // a name
     later: new RegExp('^[' + later + ']'),                 // a character a name goes on with
-    letter: new RegExp('^[' + first + ']$'),               // one character a name starts with
-    digit: new RegExp('^[' + digit + ']'),
-    alphanumeric: new RegExp('^[' + digit + first + ']'),
     number: new RegExp('^[' + digit + '][' + digit + first + ']*'),
     radixNumber: new RegExp('^[' + digit + "]+'[" + digit + first + ']+'),
-    hexDigits: new RegExp("^'[" + digit + 'A-Fa-f]+'),     // behind the radix letter: H'FF
     blanks: new RegExp('^[' + blank + ']+'),
     blanksThenWord: (words) => new RegExp('^[' + blank + ']*(?:' + words + ')'),
-    marker: new RegExp('^[' + blank + ']*\\^ [' + digit + ']+$'),
+    // The caret under a faulty line, with its number; behind a marker of
+    // its own when the line it points into was repeated (a DATA list's).
+    marker: new RegExp('^(?:' + marker + ')?[' + blank + ']*' + marker + '[' + digit + ']+$'),
     mnemonic: new RegExp('^[' + first + '][' + digit + first + ']*(?:,[' + first + ']+)?'),
     dotDirective: new RegExp('^\\.[' + digit + first + ']+(?:\\.[' + digit + first + ']+)*'),
     dotOperator: new RegExp('^\\.[' + first + ']+\\.'),
   };
 }
 
-// Before a Ctrl-Z: the rest of a line up to it.
-function skipToCtrlZ(stream, state) {
-  if (!stream.match(/^[^\x1a]+/)) stream.next();
-  if (stream.peek() === CTRL_Z) state.ended = true;
-}
-
-// What follows the cursor after blanks, without moving it.
-function nextWord(stream, lex) {
-  const rest = stream.string.slice(stream.pos).replace(lex.blanks, '');
-  const word = lex.name.exec(rest);
-  return word ? word[0].toUpperCase() : '';
-}
-
-// What a part of a line's reader gives when it took no token: the next part reads on.
-const READ_ON = undefined;
-
-// The names a TLCS-42 line is read with: the translator's vocabularies as
-// sets of names (words), and the patterns of the lexicon (lex).
-function tlcs42Names(words, lex) {
-  const set = (kind) => new Set((words[kind] || []).map(([name]) => name));
-  const operands = set('operand');
-  // The operand names that are no names, such as @HL: each taken whole.
-  const signed = Array.from(operands).filter((name) => !lex.name.test(name)).sort((a, b) => b.length - a.length);
-  return {
-    mnemonics: set('mnemonic'), directives: set('directive'), assignments: set('assignment'), operands,
-    prefixes: set('prefix'), operators: set('operator'), radixNames: set('radix'),
-    signed, longestSigned: signed.length > 0 ? signed[0].length : 0, operandEnd: lex.blanksThenWord('[,;]|$'),
-  };
-}
-
-// A prefix stands right in front of its operand (next: the character behind
-// it): no blank, comma or semicolon behind it.
-const prefixed = (next, lex) => next !== '' && !lex.blanks.test(next) && next !== ',' && next !== ';';
-
-// A quote in the operand field: an item of a DATA list that starts with a
-// quote is a text, up to the next; in an expression, the quote, one
-// character and the closing quote if there is one.
-function quoted(stream, state) {
-  stream.next();
-  if (state.statement === 'DATA' && state.item) {
-    stream.match(/^[^'\x1a]*'?/);
-  } else {
-    if (!stream.eol() && stream.peek() !== CTRL_Z) stream.next();
-    stream.eat("'");
-  }
-}
-
-// A word of the operand field, or a character that is none (atCursor: the
-// character at the cursor): { kind, ends } as operandToken tells them.
-function operandWord(stream, state, atCursor, names, lex) {
-  // Only as far as the longest such name reaches, and only where no name starts.
-  const rest = lex.letter.test(atCursor) ? '' : stream.string.substr(stream.pos, names.longestSigned + 1).toUpperCase();
-  const sign = names.signed.find((name) => rest.startsWith(name) && !lex.later.test(rest.slice(name.length)));
-  let word;
-  if (sign) {
-    word = [stream.string.substr(stream.pos, sign.length)];
-    stream.pos += sign.length;
-  } else {
-    word = stream.match(lex.name);
-  }
-  if (!word) {
-    stream.next();
-    return { kind: null, ends: atCursor === ')' };
-  }
-  const upper = word[0].toUpperCase();
-  // A register or memory name is a whole operand; a word operator stands
-  // inside an expression.
-  const whole = names.operandEnd.test(stream.string.slice(stream.pos));
-  if (lex.letter.test(upper) && stream.match(lex.hexDigits)) return { kind: 'number', ends: true }; // H'FF, X'1F, B'101
-  if (whole && names.operands.has(upper)) return { kind: 'operand', ends: true };
-  if (state.statement === 'BASE' && names.radixNames.has(upper)) return { kind: 'operand', ends: true };
-  if (names.operators.has(upper)) return { kind: 'operator', ends: false };
-  return { kind: null, ends: true };
-}
-
-// A token of the operand field. state.operand: the token just read ends an
-// operand (a name, a number, a literal, a closing parenthesis), so that an
-// asterisk behind it multiplies instead of standing for the location
-// counter. state.item: an operand (an item of a list) starts here.
-function operandToken(stream, state, names, lex) {
-  const c = stream.peek();
-  let kind;
-  let ends = true;
-  if (c === "'") {
-    quoted(stream, state);
-    kind = 'literal';
-  } else if (lex.digit.test(c)) {
-    stream.match(lex.number);
-    kind = 'number';
-  } else if (names.prefixes.has(c) && prefixed(stream.string.charAt(stream.pos + 1), lex)) {
-    stream.next();
-    kind = 'operand';
-    ends = false;
-  } else if (c === '*') {
-    stream.next();
-    ends = !state.operand && !lex.alphanumeric.test(stream.string.slice(stream.pos));
-    kind = ends ? 'counter' : 'operator';
-  } else {
-    ({ kind, ends } = operandWord(stream, state, c, names, lex));
-  }
-  state.operand = ends;
-  state.item = c === ',';
-  return kind;
-}
-
-// The label and the mnemonic or directive of a TLCS-42 line.
-function statementToken(stream, state, names, lex) {
-  const word = stream.match(lex.name);
-  if (!word) {
-    state.field = 2;
-    return operandToken(stream, state, names, lex);
-  }
-  const upper = word[0].toUpperCase();
-  if (state.field === 0 && stream.eat(':')) {
-    state.field = 1;
-    return 'label';
-  }
-  if (state.field === 0 && names.assignments.has(nextWord(stream, lex))) {
-    state.field = 1;
-    state.named = true;
-    return 'label';
-  }
-  state.field = 2;
-  state.statement = upper;
-  if (state.named && names.assignments.has(upper)) return 'directive';
-  if (names.mnemonics.has(upper)) return 'mnemonic';
-  if (names.directives.has(upper)) return 'directive';
-  return null;
-}
-
-// A TLCS-42 line's reader at the start of a line.
-function startOfLine(state) {
-  state.field = 0;
-  state.named = false;
-  state.statement = '';
-  state.operand = false;
-  state.item = true;
-}
-
-// TLCS-42. Fields: an optional label (a colon behind it, or EQU or SET as
-// the next word; blanks may stand before it), the mnemonic or directive,
-// the operands, the comment.
-function tlcs42(words, lex) {
-  const names = tlcs42Names(words, lex);
+// TLCS-42, as the translator reads each line (lineTokens(text) gives its
+// tokens, { from, to, kind }). A Ctrl-Z ends the input: the text in front
+// of it is read, nothing after it.
+function tlcs42(tags, lineTokens) {
   return StreamLanguage.define({
     name: 'tlcs42',
-    startState: () => ({ ended: false, field: 0, named: false, statement: '', operand: false, item: true }),
+    startState: () => ({ ended: false, tokens: [], next: 0 }),
     token(stream, state) {
-      if (stream.sol()) startOfLine(state);
-      if (state.ended) {
+      if (stream.sol()) {
+        const end = state.ended ? 0 : stream.string.indexOf(CTRL_Z);
+        state.tokens = state.ended ? [] : lineTokens(end < 0 ? stream.string : stream.string.slice(0, end));
+        state.next = 0;
+        state.ended ||= end >= 0;
+      }
+      const token = state.tokens[state.next];
+      if (!token) {
         stream.skipToEnd();
         return null;
       }
-      if (stream.peek() === CTRL_Z) {
-        state.ended = true;
-        stream.skipToEnd();
+      if (stream.pos < token.from) {
+        stream.pos = token.from;
         return null;
       }
-      if (stream.match(lex.blanks)) return null; // a label may follow blanks too
-      if (stream.peek() === ';') {
-        skipToCtrlZ(stream, state);
-        return 'comment';
-      }
-      if (state.field <= 1) return statementToken(stream, state, names, lex);
-      return operandToken(stream, state, names, lex);
+      stream.pos = token.to;
+      state.next++;
+      return token.kind;
     },
     tokenTable: tags,
   });
 }
+
+// What a part of a line's reader gives when it took no token: the next part reads on.
+const READ_ON = undefined;
 
 // The names a CALM line is read with, as the translator writes them (words:
 // its vocabularies).
@@ -300,7 +156,7 @@ function calmOperandToken(stream, names, lex) {
 // behind a comma), dot directives and = or ==, operand forms, numbers with
 // their radix in front (16'FF), strings, operators, comments and the marker
 // lines of faults ("^ 42" under the column).
-function calm(words, lex) {
+function calm(tags, words, lex) {
   const names = calmNames(words);
   const assignedAfter = lex.blanksThenWord('=');
   return StreamLanguage.define({
@@ -326,9 +182,20 @@ function calm(words, lex) {
   });
 }
 
-// The two languages, made from the translator's vocabularies and its
-// character classes.
-export function notations(words, classes) {
-  const lex = lexicon(classes);
-  return { tlcs42: tlcs42(words, lex), calm: calm(words, lex) };
+// The highlighter that gives each kind of token its class, tk-KIND: the
+// editors draw its colours for the columns in view of a line (editors.js),
+// not for every column the editor draws.
+export const tokenHighlighter = Facet.define({ combine: (values) => values[0] || null });
+
+// The two notations, each with the colours of its kinds, made from what the
+// translator tells of itself (startTranslator's description: its kinds of
+// token, vocabularies, character classes and the form of a marker line) and
+// from its reading of a source line (lineTokens).
+export function notations(description, lineTokens) {
+  const { tokenKinds, vocabulary, classes, markerLead } = description;
+  const tags = Object.fromEntries(tokenKinds.map((kind) => [kind, Tag.define()]));
+  // Each kind gets the class tk-KIND.
+  const colours = tokenHighlighter.of(tagHighlighter(tokenKinds.map((kind) => ({ tag: tags[kind], class: 'tk-' + kind }))));
+  const lex = lexicon(classes, markerLead);
+  return { tlcs42: [tlcs42(tags, lineTokens), colours], calm: [calm(tags, vocabulary, lex), colours] };
 }

@@ -8,9 +8,8 @@ let worker = null;
 const links = new Map(); // links sent to be read, by id: what settles each
 let linkIds = 0;
 
-// Starts the worker. ready(description) when it is, with what the
-// translator tells once ({ vocabulary, classes, faults, warningKinds }:
-// translator.js's startTranslator), result(answer) for each answer,
+// Starts the worker. ready({ faults }) when it is, with the translator's
+// fault table (translator.js's startTranslator), result(answer) for each answer,
 // apart(answer) for each of a file not shown, progress({ version, done, of })
 // while a long run of the file shown goes on (lines read of lines),
 // failed(reason) when it cannot start.

@@ -1,19 +1,25 @@
 // The bridge to the translator: the program's own code compiled to
-// WebAssembly (web_entry.cpp), started once. A run takes the source's bytes
-// and a name and gives back what `varnoske NAME.EXT NAME.OUT` would: the
-// output file, the console, the faults, the warnings (lines cut for their
-// length), and for each source line the output lines it gave. Once, at the
-// start, the translator describes what stays the same from run to run: the
-// layout of its records, its fault table, its kinds of warning, the
-// character classes of a line and its vocabularies, which the panes colour.
-// This runs on the translator's own thread (worker.js), where the emscripten
-// module's script stands first. Every engine._vk_ call here is checked
-// against the module's exports when the page is built (build_page.js).
-import { latin1 } from './bytes.js';
+// WebAssembly (web_entry.cpp), started once on each thread that uses it. A
+// run takes the source's bytes and a name and gives back what
+// `varnoske NAME.EXT NAME.OUT` would: the output file, the console, the
+// faults, the warnings (lines cut for their length), and for each source
+// line the output lines it gave. The tokens of one source line are what its
+// translation reads, for the colours. Once, at the start, the translator
+// describes what stays the same from run to run: the layout of its records,
+// its fault table, its kinds of warning and of token, the form of a marker
+// line, the character classes of a line and its vocabularies. The runs go on
+// on the translator's own thread (worker.js); the tokens are asked for on
+// the page's (colours.js). Every engine._vk_ call here is checked against
+// the module's exports when the page is built (build_page.js).
+import { latin1, putBytes } from './bytes.js';
 
 let engine = null;
-let records = null; // the fields of each record, by its name, as the translator describes them
-let kinds = null;   // the name of each kind of warning, by its number
+let records = null;     // the fields of each record, by its name, as the translator describes them
+let kinds = null;       // the name of each kind of warning, by its number
+let tokenKinds = null;  // the name of each kind of token, by its number
+let longestLine = 0;    // the characters of a source line that are read
+let tokenFields = null;  // where a token's column, length and kind stand in its record, and the record's size
+let tokenRecords = null; // the tokens' records in the module's memory, made anew when the memory grows
 
 const utf8 = new TextDecoder();
 
@@ -32,27 +38,36 @@ const rowsOf = (text) => text.split('\n').filter((row) => row !== '').map((row) 
 
 // What the translator tells once (vk_description): the fields of each record,
 // the fault table ({ CODE: [in short, at length] }), the kinds of warning
-// ({ NUMBER: name }) and the character classes ({ first, later, digit,
-// blank }: the characters of each, as a string).
+// ({ NUMBER: name }), the kinds of token (their names, in order), what a
+// marker line starts with (markerLead), the characters of a source line
+// that are read (longestLine) and the character classes ({ first, later,
+// digit, blank }: the characters of each, as a string).
 function describe() {
   const text = utf8.decode(copyBytes(engine._vk_description(), engine._vk_description_size()));
-  const description = { records: {}, faults: {}, warningKinds: {}, classes: {} };
+  const description = { records: {}, faults: {}, warningKinds: {}, tokenKinds: [], classes: {} };
   for (const [kind, name, ...rest] of rowsOf(text)) {
     if (kind === 'record') description.records[name] = rest[0].trim().split(' ');
     else if (kind === 'fault') description.faults[name] = rest;
     else if (kind === 'warning') description.warningKinds[name] = rest[0];
+    else if (kind === 'token') description.tokenKinds[Number(name)] = rest[0];
+    else if (kind === 'marker') description.markerLead = name;
+    else if (kind === 'line') description.longestLine = Number(name);
     else if (kind === 'class') description.classes[name] = String.fromCharCode(...(rest[0].match(/../g) || []).map((hex) => parseInt(hex, 16)));
   }
   return description;
 }
 
-// Starts the translator (createVarnoske, the emscripten module's script
-// before this one) and gives its description, with its vocabularies.
-export async function startTranslator() {
-  engine = await self.createVarnoske();
+// Starts the translator from createModule (the emscripten module's factory,
+// createVarnoske) and gives its description, with its vocabularies.
+export async function startTranslator(createModule) {
+  engine = await createModule();
   const description = describe();
   records = description.records;
   kinds = description.warningKinds;
+  tokenKinds = description.tokenKinds;
+  longestLine = description.longestLine;
+  const fields = records.token;
+  tokenFields = { column: fields.indexOf('column'), length: fields.indexOf('length'), kind: fields.indexOf('kind'), size: fields.length };
   return { ...description, vocabulary: vocabulary() };
 }
 
@@ -145,8 +160,30 @@ export function translate(bytes, name, echo) {
   };
 }
 
-// The translator's vocabularies: for each kind (mnemonic, directive,
-// assignment, operand, prefix, operator, radix) its rows, [name, calm] each.
+// The tokens of one source line (text, without its line end) as a run's
+// translation reads them: { from, to, kind } each, from left to right, from
+// and to offsets in text, kind the name of its kind. Only the characters a
+// run reads count: those past the longest line have none.
+// Asked for each line drawn, so read without a record's object: no more
+// tokens than characters.
+export function lineTokens(text) {
+  const size = Math.min(text.length, longestLine);
+  putBytes(text, engine.HEAPU8, engine._vk_line_room(), size);
+  const count = engine._vk_read_line(size);
+  const { column, length, kind } = tokenFields;
+  if (!tokenRecords || tokenRecords.buffer !== engine.HEAPU8.buffer) {
+    tokenRecords = new Int32Array(engine.HEAPU8.buffer, engine._vk_tokens(), longestLine * tokenFields.size);
+  }
+  const tokens = new Array(count);
+  for (let i = 0, at = 0; i < count; ++i, at += tokenFields.size) {
+    const from = tokenRecords[at + column] - 1;
+    tokens[i] = { from, to: from + tokenRecords[at + length], kind: tokenKinds[tokenRecords[at + kind]] };
+  }
+  return tokens;
+}
+
+// The translator's vocabularies: for each kind (mnemonic, assignment,
+// operand, prefix, operator, radix) its rows, [name, calm] each.
 function vocabulary() {
   const text = latin1(copyBytes(engine._vk_vocabulary(), engine._vk_vocabulary_size()));
   const kinds = {};

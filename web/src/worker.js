@@ -5,11 +5,9 @@
 // with no Latin-1 byte, the source line of each output line, and the
 // changes that bring the output and console panes from what they hold to
 // the new text, so that the page's thread does no more than show them. The first message it sends says that it
-// is ready, with what the translator told of itself once: its fault table,
-// its kinds of warning, its character classes and the vocabularies the
-// panes colour.
+// is ready, with the translator's fault table.
 import { startTranslator, translate, onProgress } from './translator.js';
-import { latin1, bytesOf, countLineEnds, foreignCharacters, unicodeName } from './bytes.js';
+import { latin1, bytesOf, countLineEnds, foreignCharacters, unicodeName, sourceLineCount } from './bytes.js';
 import { readLink } from './share.js';
 
 // The warning of a line holding characters that have no Latin-1 byte, as
@@ -57,24 +55,6 @@ function sourceLinesOf(map, outputLines) {
   return sourceOf;
 }
 
-// The lines the program reads of bytes: each ends at a CR LF, a CR alone or
-// an LF; a last one without a line end counts too; nothing after a Ctrl-Z.
-function linesOf(bytes) {
-  let end = bytes.indexOf(0x1a);
-  if (end < 0) end = bytes.length;
-  let lines = 0;
-  for (let i = 0; i < end; ++i) {
-    const c = bytes[i];
-    if (c === 10) ++lines;
-    else if (c === 13) {
-      ++lines;
-      if (bytes[i + 1] === 10) ++i;
-    }
-  }
-  const last = end > 0 ? bytes[end - 1] : 10;
-  return last === 10 || last === 13 ? lines : lines + 1;
-}
-
 // A run of the source shown tells the page how far it is, as the program's
 // stars do, once it has taken a second, then every quarter of a second:
 // { kind: 'progress', version, done, of }, in lines; and once all are
@@ -88,7 +68,7 @@ function tellProgress(version, bytes) {
     const now = performance.now();
     if (now < next) return;
     next = now + PROGRESS_EVERY_MS;
-    if (of < 0) of = linesOf(bytes);
+    if (of < 0) of = sourceLineCount(latin1(bytes));
     postMessage({ kind: 'progress', version, done, of });
   });
 }
@@ -143,6 +123,6 @@ function answerLink({ id, hash }) {
 
 self.onmessage = ({ data }) => (data.kind === 'link' ? answerLink(data) : answer(data));
 
-startTranslator().then(
-  ({ vocabulary, classes, faults, warningKinds }) => postMessage({ kind: 'ready', vocabulary, classes, faults, warningKinds }),
+startTranslator(self.createVarnoske).then(
+  ({ faults }) => postMessage({ kind: 'ready', faults }),
   (error) => postMessage({ kind: 'failed', error: String(error) }));

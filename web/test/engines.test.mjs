@@ -602,6 +602,23 @@ for (const engineName of engines) {
       await page.close();
     });
 
+    test('both panes are coloured, the source by the translator started on the page\'s own thread', opts, async () => {
+      const page = await open();
+      const tokens = (id) => page.evaluate((pane) => Array.from(document.querySelectorAll(`#${pane} .cm-content [class^="tk-"]`),
+        (token) => `${token.className} ${token.textContent}`), id);
+      await pollUntil(async () => (await tokens('source')).length > 0 && (await tokens('output')).length > 0);
+      const source = await tokens('source');
+      for (const token of ['tk-label PORT', 'tk-directive EQU', 'tk-number 0EH', 'tk-label START:', 'tk-mnemonic LD', 'tk-operand @HL']) {
+        assert.ok(source.includes(token), `${token} in ${source.join(', ')}`);
+      }
+      const output = await tokens('output');
+      for (const token of ['tk-directive =', "tk-number 16'E", 'tk-mnemonic MOVE', 'tk-operand {HL}']) {
+        assert.ok(output.includes(token), `${token} in ${output.join(', ')}`);
+      }
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+
     test('every example and a table of sources: output and console are the program\'s, byte for byte', opts, async () => {
       const page = await open();
       const examples = fs.readdirSync(path.join(root, 'examples')).filter((name) => !name.endsWith('.expected')).sort();

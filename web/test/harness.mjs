@@ -25,26 +25,26 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import vm from 'node:vm';
 import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative, putBareTextArea, unzip } from './native.mjs';
+import { pageNotations, tokensOf, translatorThread } from './page_modules.mjs';
 
 // Node's modules and native.mjs, as the test files take them: from here.
-export { after, before, describe, test, assert, execFileSync, spawnSync, crypto, fs, createRequire, os, path, vm, zlib,
+export { after, before, describe, test, assert, execFileSync, spawnSync, crypto, fs, os, path, zlib,
   fileURLToPath, pathToFileURL, chromium };
 export { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative, putBareTextArea, unzip };
+export { pageNotations, tokensOf, translatorThread };
 
 export const screenshotPath = fromRoot('VARNOSKE_SCREENSHOT', 'build-web/playground.png');
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 
-// The kinds of token the panes colour, each with its colour --tk-KIND.
-export const TOKEN_KINDS = ['label', 'mnemonic', 'directive', 'operand', 'number', 'literal', 'operator', 'counter',
-  'comment', 'marker'];
+// The kinds of token the panes colour, as the translator tells them, each
+// with its colour --tk-KIND.
+export const { description: { tokenKinds: TOKEN_KINDS } } = await pageNotations();
 
 // The program's own words for each faulty line: "NAME:LINE: error: MEANING
 // (error CODE)" on standard error.

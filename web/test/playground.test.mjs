@@ -7,8 +7,8 @@ import { screenshotPath, TOKEN_KINDS, nativeFaults, context, otherRequests, open
   sourceOf, consoleOf, focusPane, focusedPane, caret, chooseExample, openBytes, typeSource, savedFile, faultRows,
   faultCount, selectedSource, lastLineNumber, rgbOf, relativeLuminance, contrastOf, cssColours, withFault,
   showDiagnostic, openPanels, timeKeys, keyTimes, oddFiles, openAnswering, describe, test, assert, execFileSync,
-  crypto, fs, createRequire, os, path, vm, zlib, pathToFileURL, root, pagePath, generator, latin1, exampleBytes,
-  runNative, putBareTextArea, unzip } from './harness.mjs';
+  crypto, fs, os, path, zlib, pathToFileURL, root, pagePath, generator, latin1, exampleBytes,
+  runNative, putBareTextArea, unzip, pageNotations, tokensOf, translatorThread } from './harness.mjs';
 
 describe('the examples', () => {
   // Every source of the examples folder is an example of the page, in the order of their names.
@@ -595,9 +595,10 @@ describe('the editors', () => {
   // A token of every kind in each notation: the source's, and the output the
   // program makes of it (with the marker line of the fault in line 5).
   const everyKind = "; every kind\nPORT\tEQU\t0EH\nSTART:\tLD\tA,#'A'\n\tDATA\t1,HIGH(*+2)\n\tLD\tA B\n";
+  // Every kind but the marker line in the source, but the location counter (APC, a name) in CALM.
   const kindsOf = {
-    source: ['comment', 'label', 'directive', 'number', 'mnemonic', 'operand', 'literal', 'operator', 'counter'],
-    output: ['comment', 'label', 'directive', 'number', 'mnemonic', 'operand', 'literal', 'operator', 'marker'],
+    source: TOKEN_KINDS.filter((kind) => kind !== 'marker'),
+    output: TOKEN_KINDS.filter((kind) => kind !== 'counter'),
   };
 
   test('a token of each kind has its colour, in both panes and both schemes', async () => {
@@ -735,71 +736,22 @@ describe('the editors', () => {
   });
 });
 
-// The colours of the source agree with the translator: the page reads a line
-// with the translator's own character classes and vocabularies, which the
-// translator's thread tells it once. Here that thread, as the page carries
-// it, runs in this process, and notations.js, bundled for it, colours every
-// line of a large source: the bench's generated lines, each also with a
-// character put in at random, and in front of it, as the fuzzers do. What
-// the translator reports for a line decides: a fault under a name, or the
-// output it made of it.
+// The colours of the source agree with the translator: the page asks the
+// translator, started on its own thread, for the tokens of each line its
+// translation reads (colours.js, notations.js). Here the page's notations,
+// bundled for this process, colour the lines of the fuzzers' corpus and of
+// a large generated source, each line also with an odd character or an odd
+// token put in at random, and in front of it; the translator's thread, as
+// the page carries it, translates them. What it made of each line decides:
+// every token coloured is one the output shows translated as its kind is.
 describe('the colours and the translator', () => {
-  // The translator's thread of the page, started here: its description
-  // (the ready message) and a function that answers one request.
-  async function translatorThread() {
-    const html = fs.readFileSync(pagePath, 'utf8');
-    const code = /<script[^>]*id="translator-code"[^>]*>([\s\S]*?)<\/script>/.exec(html)[1].replace(/<\\\/script/gi, '</script');
-    let hear = null;
-    const context = { TextDecoder, TextEncoder, WebAssembly, performance, location: { href: pathToFileURL(pagePath).href },
-      importScripts() {}, postMessage: (data) => hear(data) };
-    context.self = context;
-    vm.createContext(context);
-    const description = await new Promise((ready) => {
-      hear = ready;
-      vm.runInContext(code, context);
-    });
-    assert.equal(description.kind, 'ready', description.error);
-    const ask = (request) => {
-      let answer = null;
-      hear = (data) => { answer = data; };
-      context.onmessage({ data: request });
-      return answer;
-    };
-    return { description, ask };
-  }
+  // The odd characters and tokens put into the lines: of names, numbers,
+  // radix letters, literals and word operators.
+  const ODD = ['_', '?', '@', '$', '.', '1', "'", ':', ' ', '\t', '\xe9', ',', '*', '#', '%', ';', '\xa0', '\f', '\v', 'a',
+    '\u0100', "Z'12", "Q'9", '0FFHAND', "H'G1", '12H3', '0A2Q', "'A", "''", 'HIGH ', 'LOW(', '0ABH0CDH', "b'101", '*2'];
 
-  // The page's notations (notations.js) bundled for this process, with
-  // CodeMirror's StringStream, which reads a line as the editor does.
-  async function pageNotations() {
-    const esbuild = createRequire(path.join(root, 'web', 'package.json'))('esbuild');
-    const built = esbuild.buildSync({
-      stdin: { contents: "export { notations } from './notations.js'; export { StringStream } from '@codemirror/language';",
-        resolveDir: path.join(root, 'web', 'src') },
-      bundle: true, format: 'esm', platform: 'node', write: false, logLevel: 'warning',
-    });
-    return import('data:text/javascript;base64,' + Buffer.from(built.outputFiles[0].text).toString('base64'));
-  }
-
-  // The tokens of each line, { kind, text, at }, read in order by a
-  // notation's parser, its state carried from line to line.
-  function tokensOf(parser, StringStream, lines) {
-    const state = parser.startState(8);
-    return lines.map((line) => {
-      const found = [];
-      const stream = new StringStream(line, 8, 8);
-      while (!stream.eol()) {
-        stream.start = stream.pos;
-        const kind = parser.token(stream, state);
-        found.push({ kind, text: line.slice(stream.start, stream.pos), at: stream.start });
-      }
-      return found;
-    });
-  }
-
-  // The bench's lines, then each with one character of a row of odd ones
-  // put in at a random place, and a third of them with one in front.
+  // The lines, then each with an odd one put in at a random place, and a third of them with one in front.
   function corpusOf(lines) {
-    const odd = ['_', '?', '@', '$', '.', '1', "'", ':', ' ', '\t', '\xe9', ',', '*', '#', '%', ';', '\xa0', '\f', '\v', 'a'];
     let seed = 7;
     const below = (n) => {
       seed = (seed * 1103515245 + 12345) % 2147483648;
@@ -808,83 +760,86 @@ describe('the colours and the translator', () => {
     const corpus = [];
     for (const line of lines) {
       corpus.push(line);
-      const c = odd[below(odd.length)];
+      const odd = ODD[below(ODD.length)];
       const at = below(line.length + 1);
-      corpus.push(line.slice(0, at) + c + line.slice(at));
-      if (below(3) === 0) corpus.push(c + line);
+      corpus.push(line.slice(0, at) + odd + line.slice(at));
+      if (below(3) === 0) corpus.push(odd + line);
     }
     return corpus;
   }
 
-  test('every label, statement, number and string coloured in a large source is one the translator takes', async () => {
-    const { description, ask } = await translatorThread();
-    const { notations, StringStream } = await pageNotations();
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-colours-'));
-    let generated;
+  // The sources: each file of the fuzzers' corpus, then the generated one;
+  // a list of lines each, as far as the program reads (up to a Ctrl-Z).
+  function sources() {
+    const dir = path.join(root, 'fuzz', 'corpus', 'translate_source');
+    const files = fs.readdirSync(dir).map((name) => latin1(fs.readFileSync(path.join(dir, name))));
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'varnoske-colours-'));
     try {
-      execFileSync(generator, ['--faults-every', '9', '10000', path.join(dir, 'corpus.inp')]);
-      generated = fs.readFileSync(path.join(dir, 'corpus.inp'), 'latin1').split('\r\n').slice(0, -1);
+      execFileSync(generator, ['--faults-every', '9', '10000', path.join(scratch, 'corpus.inp')]);
+      files.push(fs.readFileSync(path.join(scratch, 'corpus.inp'), 'latin1'));
     } finally {
-      fs.rmSync(dir, { recursive: true, force: true });
+      fs.rmSync(scratch, { recursive: true, force: true });
     }
-    // Named lines first, each with what the translator says of its name.
-    const table = ['_X: NOP', '?X: NOP', '@X: NOP', '$X: NOP', 'X_: NOP', 'X?1: NOP', ' X: NOP', '\tX EQU 5',
-      '_X EQU 5', '\xe9X: NOP', 'X\xe9: NOP', '\xa0X: NOP'];
-    const corpus = table.concat(corpusOf(generated));
-    const run = ask({ version: 1, name: 'corpus.inp', echo: false, text: corpus.join('\n') + '\n' });
-    assert.equal(run.lineCount, corpus.length);
-    const output = run.outputText.split('\r\n');
-    const faulted = new Set(run.faults.map((fault) => fault.line));
-    // Every CALM form each name of the vocabularies may take.
+    return files.map((text) => corpusOf(text.replace(/\x1a[^]*/, '').replace(/(?:\r\n?|\n)$/, '').split(/\r\n?|\n/)));
+  }
+
+  // How the output shows a token of each kind, given its text (as the
+  // translator reads it, a ? for a character without a Latin-1 byte): the
+  // words it may become. forms: the CALM forms of the vocabularies' names,
+  // null for a name kept as written; translated: each token's text
+  // translated as an expression.
+  function shownAs({ kind, text }, forms, translated) {
+    const upper = text.toUpperCase();
+    switch (kind) {
+      case 'label': case 'comment': return [text];
+      // A DATA list of strings alone is all .ASCII lines.
+      case 'mnemonic': case 'directive': case 'operand':
+        return (forms.get(upper) || [upper]).map((form) => form || text).concat(upper === 'DATA' ? ['.ASCII'] : []);
+      case 'counter': return ['APC'];
+      case 'literal': // a character literal, or a DATA list's text (a .ASCII line), or passed over as written
+        return [text, translated.get(text), '"' + text.replace(/^'|'$/g, '').replace(/"/g, '""') + '"'];
+      default: // a number or an operator; of HIGH and LOW what follows their operand
+        return [text === '*' ? text : translated.get(text).replace(/^\(\)/, ')')];
+    }
+  }
+
+  test('every token coloured in a large source is one its translation shows', async () => {
+    const { ready, ask } = await translatorThread();
+    const { tlcs42, StringStream, description } = await pageNotations();
+    assert.ok(ready.faults);
     const forms = new Map();
     for (const rows of Object.values(description.vocabulary)) {
-      for (const [name, calm] of rows) (forms.get(name) || forms.set(name, new Set()).get(name)).add(calm || name);
+      for (const [name, written] of rows) (forms.get(name) || forms.set(name, []).get(name)).push(written || null);
     }
-    const { tlcs42, calm } = notations(description.vocabulary, description.classes);
-    const sourceTokens = tokensOf(tlcs42.streamParser, StringStream, corpus);
-    const isMarker = (line) => /^[ \t]*\^ \d+$/.test(line);
+    const files = sources();
+    const coloured = files.map((lines) => tokensOf(tlcs42, StringStream, lines).map((tokens) => tokens.filter((t) => t.kind)));
+    // Each text of a number, literal or operator translated once, as the expression of an EQU.
+    const texts = Array.from(new Set(coloured.flat(2).filter((t) => /number|literal|operator/.test(t.kind)).map((t) => t.text)));
+    const equ = ask({ version: 1, name: 'texts.inp', echo: false, text: texts.map((text) => 'Z EQU ' + text).join('\n') });
+    const equLines = equ.outputText.split('\r\n');
+    const translated = new Map(texts.map((text, i) => [text, equLines[equ.map[2 * i] - 1].slice('Z = '.length)]));
     const disagreements = [];
-    const checked = { label: 0, statement: 0, number: 0, literal: 0 }; // tokens checked, of each kind
-    corpus.forEach((source, i) => {
-      const lines = output.slice(run.map[2 * i] - 1, run.map[2 * i] - 1 + run.map[2 * i + 1]);
-      const pieces = lines.filter((line) => !isMarker(line));
-      const carets = lines.filter(isMarker).map((line) => line.indexOf('^'));
-      const outputTokens = tokensOf(calm.streamParser, StringStream, pieces).flat();
-      const tokens = sourceTokens[i];
-      const of = (found, ...kinds) => found.filter((token) => kinds.includes(token.kind));
-      // The translator left the line as it stood, or reported a fault in it:
-      // no output of its own to compare with.
-      const translated = pieces.join('\n') !== source && !faulted.has(i + 1);
-      const disagree = (what) => disagreements.push(`line ${i + 1}, ${what}: ${JSON.stringify(source)} -> ${JSON.stringify(lines)}`);
-      const labels = of(tokens, 'label').map((token) => ({ ...token, name: token.text.replace(/:$/, '') }));
-      const outputLabels = of(outputTokens, 'label').map((token) => token.text.replace(/:$/, ''));
-      for (const label of labels) {
-        checked.label++;
-        if (carets.some((column) => column >= label.at && column < label.at + label.name.length)) disagree('a fault under the label ' + label.name);
-        if (translated && !outputLabels.includes(label.name)) disagree('the label ' + label.name + ' not kept');
-      }
-      if (!translated) return;
-      for (const name of outputLabels) if (!labels.some((label) => label.name === name)) disagree('the label ' + name + ' not coloured');
-      const statements = of(tokens, 'mnemonic', 'directive');
-      if (statements.length === 0) disagree('no statement coloured');
-      for (const statement of statements) {
-        checked.statement++;
-        const written = forms.get(statement.text.toUpperCase());
-        if (!of(outputTokens, 'mnemonic', 'directive').some((token) => written.has(token.text.toUpperCase()) || token.text.startsWith('.'))) {
-          disagree('the statement ' + statement.text + ' not translated');
+    const checked = Object.fromEntries(TOKEN_KINDS.map((kind) => [kind, 0]));
+    files.forEach((lines, f) => {
+      const run = ask({ version: 1, name: 'corpus.inp', echo: false, text: lines.join('\n') + '\n' });
+      assert.equal(run.lineCount, lines.length);
+      const output = run.outputText.split('\r\n');
+      const cut = new Set(run.warnings.filter((w) => w.kind === 'cut-line').map((w) => w.line));
+      lines.forEach((line, i) => {
+        if (cut.has(i + 1)) return; // the end of its output was dropped
+        const shown = output.slice(run.map[2 * i] - 1, run.map[2 * i] - 1 + run.map[2 * i + 1]).join('\n');
+        for (const { kind, text, at } of coloured[f][i]) {
+          const token = { kind, at, text: text.replace(/[^\x00-\xff]/g, '?') };
+          ++checked[token.kind];
+          if (token.at + token.text.length > description.longestLine) disagreements.push(`${token.kind} past the line read: ${JSON.stringify(line)}`);
+          if (!shownAs(token, forms, translated).some((form) => form && shown.includes(form))) {
+            disagreements.push(`${token.kind} ${JSON.stringify(token.text)} at ${token.at}: ${JSON.stringify(line)} -> ${JSON.stringify(shown)}`);
+          }
         }
-      }
-      // A number or a string may become more than one (HIGH X: (X) .SR. 8), never none.
-      for (const kind of ['number', 'literal']) {
-        checked[kind] += of(tokens, kind).length;
-        if (of(outputTokens, kind).length < of(tokens, kind).length) disagree('a ' + kind + ' the output lacks');
-      }
+      });
     });
-    for (const [kind, count] of Object.entries(checked)) assert.ok(count > 0, 'no ' + kind + ' checked');
-    assert.deepEqual(disagreements, []);
-    // The names of the table, as the translator takes them.
-    const labelled = table.map((_, i) => sourceTokens[i].some((token) => token.kind === 'label'));
-    assert.deepEqual(labelled, [false, false, false, false, true, true, true, true, false, false, false, false]);
+    for (const kind of TOKEN_KINDS.filter((k) => k !== 'marker')) assert.ok(checked[kind] > 0, 'no ' + kind + ' checked');
+    assert.deepEqual(disagreements.slice(0, 20), []);
   });
 });
 
