@@ -1,4 +1,4 @@
-// The line comparison alone, no browser: cd web/test && node --test linediff.test.mjs
+// The line comparison alone, no browser: cd web/test && node --test linediff.unit.test.mjs (make web-unit)
 // Every count is checked against the least number of lines changed, added
 // or removed, worked out here by the plain table of all distances, and
 // every alignment against the texts themselves.
