@@ -586,8 +586,8 @@ $('keep-mine').addEventListener('click', () => session.keepMine());
 // translation is asked for until then. A shared link in the address opens
 // after that: in place of the example, or as a new entry of the list.
 project.startList($('files'), showFile, closeFile, renameFile);
-controls.example.value = 'blink.inp';
-controls.loadExample('blink.inp', true);
+controls.example.value = controls.firstExample;
+controls.loadExample(controls.firstExample, true);
 let keptShown = false;
 session.restore((kept) => {
   if (!kept || touched) return false;
