@@ -4,8 +4,8 @@
 // the colours (src/colours.js), the code of the comparison's thread
 // (src/comparer.js), the page's code (src/main.js and
 // the modules it imports, CodeMirror's among them, bundled by esbuild from
-// node_modules, which `npm ci` installs from package-lock.json) and the two
-// examples written into it, so that the one file works from disk without a
+// node_modules, which `npm ci` installs from package-lock.json) and the
+// examples (every .inp of the examples folder) written into it, so that the one file works from disk without a
 // server.
 // Usage: node build_page.js WEB_DIR MODULE_JS EXAMPLES_DIR OUTPUT_HTML
 'use strict';
@@ -91,8 +91,10 @@ function licences() {
   return '<!--\nThe page bundles these packages, under these licences.\n\n' + parts.join('\n\n') + '\n-->\n';
 }
 
+// The examples: every source of the examples folder (NAME.inp), in the
+// order of their names; the page lists them so, and starts with the first.
 const examples = {};
-for (const name of ['blink.inp', 'traffic.inp']) {
+for (const name of fs.readdirSync(examplesDir).filter((file) => file.endsWith('.inp')).sort()) {
   examples[name] = fs.readFileSync(path.join(examplesDir, name)).toString('base64');
 }
 

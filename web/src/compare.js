@@ -27,6 +27,7 @@ import { EditorView, Decoration, WidgetType, ViewPlugin, gutter, GutterMarker } 
 import { showWords } from './names.js';
 import { $ } from './dom.js';
 import { formatCount } from './numbers.js';
+import { pageKeys } from './keymap.js';
 import { lineNumbering, lineEdits, finish, workExpected, linesOfBytes } from './linediff.js';
 
 
@@ -586,9 +587,11 @@ export function wireCompare(outputView, say, record) {
   $('previous-difference').addEventListener('click', () => go(false));
   // The button hides itself: the focus goes to the output, not to the page.
   $('end-compare').addEventListener('click', () => { end(); view.focus(); });
-  document.addEventListener('keydown', (event) => {
-    if (event.key !== 'F7' || event.ctrlKey || event.altKey || event.metaKey || view.state.field(comparisonField) === null) return;
-    event.preventDefault();
-    go(!event.shiftKey);
-  });
+  // F7 and Shift+F7 anywhere on the page (keymap.js), while comparing; else they go on as unbound.
+  const goWhileComparing = (forward) => () => {
+    if (view.state.field(comparisonField) === null) return false;
+    go(forward);
+    return true;
+  };
+  pageKeys({ nextDifference: goWhileComparing(true), previousDifference: goWhileComparing(false) });
 }

@@ -5,6 +5,7 @@
 import { EditorView } from '@codemirror/view';
 import { visibleName, savedName } from './names.js';
 import { formatCount } from './numbers.js';
+import { pageKeys } from './keymap.js';
 import { $ } from './dom.js';
 import { LARGE_SOURCE } from './runs.js';
 
@@ -97,9 +98,11 @@ async function openFiles(files, workbench, example) {
   workbench.openFiles(opened);
 }
 
-// The example chosen in the list (example), loaded by loadExample(name); a
-// key that only moved through the closed list leaves the source as it is.
+// The list of the examples the page holds (example), each loaded by
+// loadExample(name) when chosen; a key that only moved through the closed
+// list leaves the source as it is.
 function wireExamples(example, loadExample, workbench) {
+  example.append(...Object.keys(window.VARNOSKE_EXAMPLES).map((name) => new Option(name, name)));
   let browsed = false;
   const loadChosen = () => { if (example.value) loadExample(example.value); };
   example.addEventListener('keydown', (event) => {
@@ -249,14 +252,10 @@ export function wireControls(workbench) {
       + 'it is shown; press it again then.';
   }
   // Ctrl+S (Cmd+S) saves the source, as Save source does; with Shift, the output.
-  document.addEventListener('keydown', (event) => {
-    if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 's') return;
-    event.preventDefault();
-    event.stopPropagation();
-    (event.shiftKey ? save : saveSource)();
-  }, true);
+  pageKeys({ saveSource, saveOutput: save });
   $('controls').addEventListener('submit', (event) => event.preventDefault());
   wireDrop(open);
 
-  return { loadExample, example };
+  // firstExample: the example the page starts with, the first of the list.
+  return { loadExample, example, firstExample: Object.keys(window.VARNOSKE_EXAMPLES)[0] };
 }

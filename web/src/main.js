@@ -404,8 +404,8 @@ function start() {
   wireSharing({ openInPlace, openAsEntry: (bytes, name, echo) => openFiles([{ bytes, name }], echo) });
   keepSession();
   project.startList($('files'), showFile, closeFile, renameFile);
-  controls.example.value = 'blink.inp';
-  controls.loadExample('blink.inp', true);
+  controls.example.value = controls.firstExample;
+  controls.loadExample(controls.firstExample, true);
   let keptTaken = false;
   session.restore((kept) => (keptTaken = takeKept(kept))).then(async () => {
     await openSharedLink(() => !keptTaken && !touched);

@@ -5,6 +5,7 @@ import { firstRowAt, spokenRows } from './faults.js';
 import { pairsField, outputLinesOf, sourceLineOf } from './pairs.js';
 import { panes, caretLine, putCaretOn } from './pointing.js';
 import { announce } from './announce.js';
+import { pageKeys } from './keymap.js';
 
 // The source line with a row after the line from (backwards: before it),
 // round at the ends, in rows sorted by line.
@@ -30,11 +31,7 @@ function goToFault(backwards) {
   announce(spokenRows(rows, target));
 }
 
-// F8 and Shift+F8 anywhere on the page, with no other modifier.
+// F8 and Shift+F8 anywhere on the page (keymap.js).
 export function wireFaultKeys() {
-  document.addEventListener('keydown', (event) => {
-    if (event.key !== 'F8' || event.ctrlKey || event.altKey || event.metaKey) return;
-    event.preventDefault();
-    goToFault(event.shiftKey);
-  });
+  pageKeys({ nextFault: () => goToFault(false), previousFault: () => goToFault(true) });
 }

@@ -11,15 +11,18 @@ import { $ } from './dom.js';
 
 const KEY = 'varnoske-settings';
 
-// Each setting: its default and whether a value is one of its own.
+// Each setting: its default, and its values: the choices its control
+// offers (each shown with its unit), or a test of a value.
 const KINDS = {
-  theme: { value: 'system', valid: (v) => ['system', 'light', 'dark'].includes(v) },
-  fontSize: { value: 13, valid: (v) => [11, 12, 13, 14, 16, 18, 20].includes(v) },
-  tabWidth: { value: 8, valid: (v) => [2, 4, 8].includes(v) },
+  theme: { value: 'system', choices: ['system', 'light', 'dark'] },
+  fontSize: { value: 13, choices: [11, 12, 13, 14, 16, 18, 20], unit: ' px' },
+  tabWidth: { value: 8, choices: [2, 4, 8] },
   wrap: { value: false, valid: (v) => typeof v === 'boolean' },
   reportsHeight: { value: null, valid: (v) => Number.isFinite(v) && v >= 0 && v <= 10000 },
   reportsFolded: { value: false, valid: (v) => typeof v === 'boolean' },
 };
+// Whether a value is one of a setting's own.
+const isValid = (kind, v) => (kind.choices ? kind.choices.includes(v) : kind.valid(v));
 
 // The TAB width of every pane (the source, the output, the console).
 const tabWidth = new Compartment();
@@ -47,7 +50,7 @@ function read() {
     kept = JSON.parse(localStorage.getItem(KEY) || '{}') || {};
   } catch { /* no localStorage, or not ours: the defaults */ }
   const all = {};
-  for (const [name, kind] of Object.entries(KINDS)) all[name] = kind.valid(kept[name]) ? kept[name] : kind.value;
+  for (const [name, kind] of Object.entries(KINDS)) all[name] = isValid(kind, kept[name]) ? kept[name] : kind.value;
   return all;
 }
 
@@ -60,7 +63,7 @@ export function setting(name) {
 // The others are written as stored now, so that a choice made in another
 // tab since this page read them is not undone.
 export function keep(name, value) {
-  if (!KINDS[name].valid(value)) return;
+  if (!isValid(KINDS[name], value)) return;
   setting(name);
   settings[name] = value;
   const stored = read();
@@ -81,10 +84,19 @@ export function applyLook() {
   root.style.setProperty('--code-line', Math.round(size * 1.4) + 'px');
 }
 
+// The lists of the Settings box, a setting's choices each.
+function fillChoices(controls) {
+  for (const [name, control] of Object.entries(controls)) {
+    const { choices, unit = '' } = KINDS[name];
+    if (choices) control.append(...choices.map((choice) => new Option(choice + unit, String(choice))));
+  }
+}
+
 // The controls of the Settings box; views: the editors whose TAB width,
 // wrapping and text size follow them.
 export function wireSettings(views) {
   const controls = { theme: $('theme'), fontSize: $('font-size'), tabWidth: $('tab-width'), wrap: $('wrap') };
+  fillChoices(controls);
   // The page as the settings are now: the controls, the colours and the panes.
   function show() {
     for (const [name, control] of Object.entries(controls)) {
@@ -100,7 +112,7 @@ export function wireSettings(views) {
   for (const [name, control] of Object.entries(controls)) {
     control.addEventListener('change', () => {
       if (name === 'wrap') keep(name, control.checked);
-      else keep(name, name === 'theme' ? control.value : Number(control.value));
+      else keep(name, KINDS[name].choices.find((choice) => String(choice) === control.value));
       show();
     });
   }

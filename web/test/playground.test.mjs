@@ -11,7 +11,19 @@ import { screenshotPath, TOKEN_KINDS, nativeFaults, context, otherRequests, open
   runNative, putBareTextArea, unzip, pageNotations, tokensOf, translatorThread } from './harness.mjs';
 
 describe('the examples', () => {
-  for (const name of ['blink.inp', 'traffic.inp']) {
+  // Every source of the examples folder is an example of the page, in the order of their names.
+  const examples = fs.readdirSync(path.join(root, 'examples')).filter((name) => name.endsWith('.inp')).sort();
+
+  test('the Example list offers every source of the examples folder, in order, and the page starts with the first', async () => {
+    const page = await openPage();
+    assert.deepEqual(await page.$$eval('#example option', (options) => options.map((option) => option.value)), ['', ...examples]);
+    assert.equal(await page.$eval('#example', (select) => select.value), examples[0]);
+    assert.equal(await sourceOf(page), latin1(exampleBytes(examples[0])).replace(/\r\n/g, '\n'));
+    assert.deepEqual(await page.evaluate(() => window.varnoske.files().map((file) => file.name)), [examples[0]]);
+    await page.close();
+  });
+
+  for (const name of examples) {
     test(`${name}: output pane, console pane and saved file are the program's`, async () => {
       const page = await openPage();
       await chooseExample(page, name);
@@ -3005,6 +3017,89 @@ describe('keys and settings', () => {
     assert.equal(await page.isVisible('#keys-dialog'), false);
     assert.equal(await focusedPane(page), 'source');
     assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the keys dialog lists the keymap table place by place, row for row, its keys as key caps', async () => {
+    const { KEY_PLACES, KEYMAP, rowLabel, wordParts } = await import('../src/keymap.js');
+    const plain = (words) => wordParts(words).map(([, part]) => part).join('');
+    const page = await openPage();
+    await page.click('#keys');
+    const shown = await page.$$eval('#keys-dialog section', (sections) => sections.map((section) => ({
+      title: section.querySelector('h3').textContent,
+      named: section.getAttribute('aria-labelledby') === section.querySelector('h3').id,
+      rows: Array.from(section.querySelectorAll('dt'), (dt) => [dt.textContent, dt.nextElementSibling.textContent]),
+      caps: Array.from(section.querySelectorAll('dt kbd'), (kbd) => kbd.textContent),
+    })));
+    assert.deepEqual(shown.map(({ title, named, rows }) => ({ title, named, rows })), KEY_PLACES.map((place) => ({
+      title: place.title, named: true,
+      rows: KEYMAP.filter((row) => row.in.includes(place.id)).map((row) => [plain(rowLabel(row)), plain(row.does)]),
+    })));
+    assert.deepEqual(shown[0].caps.slice(0, 3), ['F1', 'F7', 'Shift']);
+    assert.ok(shown[2].caps.includes('Page Down') && shown[1].caps.includes('Ctrl'), 'caps of several words, Mod as Ctrl');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the page\'s own keys act wherever the focus is: F1, F8 and Ctrl+S from a list, a button, the settings', async () => {
+    const page = await openPage();
+    await typeSource(page, withFault);
+    const places = [
+      ['the example list', () => page.focus('#example')],
+      ['a file of the list', () => page.focus('#files li button')],
+      ['the text size', async () => { await page.click('#settings summary'); await page.focus('#font-size'); }],
+      ['the bar', () => page.focus('#reports-size')],
+    ];
+    for (const [place, focus] of places) {
+      await focus();
+      await page.keyboard.press('F1');
+      assert.ok(await page.isVisible('#keys-dialog'), place + ': F1');
+      await page.keyboard.press('Escape');
+      assert.equal(await page.isVisible('#keys-dialog'), false, place);
+      await focus();
+      await page.keyboard.press('F8');
+      // The faulty line said, and the caret in the source (read without asking whether the window has the focus).
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('announcement').textContent.split(':')[0],
+        document.getElementById('source').contains(document.activeElement)]), ['Line 2', true], place + ': F8 to the faulty line');
+      await focus();
+      const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Control+s')]);
+      assert.equal(download.suggestedFilename(), 'OUTPUT.INP', place + ': Ctrl+S');
+      await page.evaluate(() => { if (document.getElementById('settings').open) document.querySelector('#settings summary').click(); });
+      await focusPane(page, 'source');
+      await page.keyboard.press('Control+Home');
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('each size and width the settings list is what it says: every choice takes the panes to it', async () => {
+    const page = await openPage();
+    await page.click('#settings summary');
+    const choices = (id) => page.$$eval(`#${id} option`, (options) => options.map((option) => [option.value, option.textContent]));
+    const sizes = await choices('font-size');
+    const widths = await choices('tab-width');
+    assert.ok(sizes.length > 1 && widths.length > 1, 'choices to make');
+    assert.deepEqual(await choices('theme'), [['system', 'system'], ['light', 'light'], ['dark', 'dark']]);
+    for (const [value, words] of sizes) {
+      await page.selectOption('#font-size', value);
+      assert.equal(words, value + ' px');
+      assert.equal(await page.$eval('#source .cm-scroller', (s) => getComputedStyle(s).fontSize), value + 'px', words);
+    }
+    for (const [value, words] of widths) {
+      await page.selectOption('#tab-width', value);
+      assert.equal(words, value);
+      assert.equal(await page.$eval('#output .cm-content', (c) => getComputedStyle(c).tabSize), value, words);
+    }
+    // Kept, a choice comes back; a value stored that the list lacks is taken as unset.
+    const kept = await page.evaluate(() => JSON.parse(localStorage.getItem('varnoske-settings')));
+    assert.deepEqual([kept.fontSize, kept.tabWidth], [Number(sizes.at(-1)[0]), Number(widths.at(-1)[0])]);
+    await page.evaluate(() => localStorage.setItem('varnoske-settings', JSON.stringify({ fontSize: 15, tabWidth: 4, theme: 'blue' })));
+    const again = await openPage({ kept: true });
+    assert.deepEqual(await again.evaluate(() => ['theme', 'font-size', 'tab-width'].map((id) => document.getElementById(id).value)),
+      ['system', '13', '4']);
+    assert.equal(await again.$eval('#source .cm-scroller', (s) => getComputedStyle(s).fontSize), '13px');
+    assert.deepEqual([...page.errors, ...again.errors], []);
+    await again.close();
     await page.close();
   });
 
