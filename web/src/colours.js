@@ -7,10 +7,11 @@
 // the translator's thread's script (build_page.js says where it ends).
 import { startTranslator, lineTokens } from './translator.js';
 import { notations } from './notations.js';
+import { $ } from './dom.js';
 
 // The emscripten module's script, which defines createVarnoske.
 function moduleScript() {
-  const script = document.getElementById('translator-code');
+  const script = $('translator-code');
   return script.textContent.slice(0, Number(script.dataset.moduleEnd));
 }
 

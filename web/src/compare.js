@@ -25,11 +25,11 @@
 import { StateField, StateEffect, EditorSelection, RangeSet } from '@codemirror/state';
 import { EditorView, Decoration, WidgetType, ViewPlugin, gutter, GutterMarker } from '@codemirror/view';
 import { showWords } from './names.js';
+import { $ } from './dom.js';
 import { formatCount } from './numbers.js';
 import { pageKeys } from './keymap.js';
 import { lineNumbering, lineEdits, finish, workExpected, linesOfBytes } from './linediff.js';
 
-const $ = (id) => document.getElementById(id);
 
 // A comparison this small (linediff.js's work) is made at once, in a
 // millisecond or two: the count is never out of date.
@@ -218,7 +218,7 @@ function afterChange(compared, doc, changes) {
       numbered = { numbering, reference: numbering.number(compared.reference.all()) };
     }
     const output = numbered.numbering.number(doc.toJSON());
-    return aligned({ ...compared, numbered, window }, doc, finish(lineEdits(numbered.reference, output, numbered.numbering.kinds)));
+    return aligned({ ...compared, numbered, window }, doc, finish(lineEdits(numbered.reference, output, numbered.numbering.distinctLines)));
   }
   const moved = changes === null || compared.at === null ? compared.moved
     : compared.moved === null ? changes.desc : compared.moved.composeDesc(changes.desc);
@@ -382,7 +382,7 @@ const theme = EditorView.baseTheme({
 let comparer = null;    // the comparison's thread, once started; false when it could not start
 let view = null;        // the output pane
 let status = () => {};  // status(...words): says something in the status line
-let keep = () => {};    // keep(reference): tells the shown file's record its comparison, { name, bytes } or null
+let recordComparison = () => {}; // tells the shown file's record its comparison, { name, bytes } or null
 
 // The comparison's thread, started from the script the page carries in #comparer-code.
 function comparerThread(answer) {
@@ -447,7 +447,7 @@ const asking = ViewPlugin.fromClass(class {
   constructor(pane) {
     this.view = pane;
     this.generation = 0;                    // the count of outputs and references told or passed over
-    this.held = { thread: null, doc: null, bytes: null }; // what the comparison's thread holds
+    this.threadHolds = { thread: null, doc: null, bytes: null }; // what the comparison's thread holds
     this.timers = [];                        // the count's next looks while it is out of date
     this.shown = '';                         // the words shown, as JSON
     this.said = null;                        // the reference whose count the status line is to tell, once it is known
@@ -471,14 +471,14 @@ const asking = ViewPlugin.fromClass(class {
     const thread = comparerThread((data) => this.answer(data));
     if (!thread) return;
     const { doc } = this.view.state;
-    if (this.held.thread !== thread || this.held.bytes !== compared.bytes) {
+    if (this.threadHolds.thread !== thread || this.threadHolds.bytes !== compared.bytes) {
       thread.postMessage({ kind: 'reference', generation, bytes: compared.bytes, output: doc.toString() });
-    } else if (update.docChanged && this.held.doc === update.startState.doc) {
+    } else if (update.docChanged && this.threadHolds.doc === update.startState.doc) {
       thread.postMessage({ kind: 'output', generation, ...changedOutput(update) });
     } else {
       thread.postMessage({ kind: 'output', generation, from: 0, to: null, text: doc.toString() });
     }
-    this.held = { thread, doc, bytes: compared.bytes };
+    this.threadHolds = { thread, doc, bytes: compared.bytes };
   }
 
   answer(data) {
@@ -561,18 +561,18 @@ function end() {
   const compared = view.state.field(comparisonField);
   if (compared === null) return;
   put(null);
-  keep(null);
+  recordComparison(null);
   status('The comparison with ', { name: compared.name }, ' has ended.');
 }
 
 // Puts the comparison of the file shown in the output pane, and says nothing.
 export const showComparison = (compared) => put(compared);
 
-// keepComparison(reference): the shown file's comparison started ({ name, bytes }) or ended (null).
-export function wireCompare(outputView, say, keepComparison) {
+// record(comparison): the shown file's comparison started ({ name, bytes }) or ended (null).
+export function wireCompare(outputView, say, record) {
   view = outputView;
   status = say;
-  keep = keepComparison;
+  recordComparison = record;
   const input = $('reference');
   input.addEventListener('change', async () => {
     if (input.files.length === 0) return;
@@ -580,7 +580,7 @@ export function wireCompare(outputView, say, keepComparison) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     view.plugin(asking).said = bytes;
     put({ bytes, name: file.name });
-    keep({ bytes, name: file.name });
+    recordComparison({ bytes, name: file.name });
     input.value = ''; // so that the same file, changed meanwhile, can be compared again
   });
   $('next-difference').addEventListener('click', () => go(true));

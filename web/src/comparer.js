@@ -48,7 +48,7 @@ async function compare() {
   running = true;
   while (wanted !== 0) {
     const asked = wanted;
-    const edits = lineEdits(reference, output, numbering.kinds);
+    const edits = lineEdits(reference, output, numbering.distinctLines);
     const of = workExpected(reference.length, output.length);
     let done = 0, slice = performance.now(), told = slice, step;
     while (!(step = edits.next()).done) {

@@ -6,8 +6,8 @@ import { EditorView } from '@codemirror/view';
 import { visibleName, savedName } from './names.js';
 import { formatCount } from './numbers.js';
 import { pageKeys } from './keymap.js';
-
-const $ = (id) => document.getElementById(id);
+import { $ } from './dom.js';
+import { LARGE_SOURCE } from './runs.js';
 
 // A copy of the whole output (Ctrl+A, then Ctrl+C) gives its text as the
 // file holds it, the last line end included; a part keeps its CR LF line
@@ -63,7 +63,6 @@ export async function toClipboard(text) {
 // one in ten of the first 64 KB are NUL or control bytes other than TAB,
 // LF, FF, CR and Ctrl-Z; how many, of how many.
 const LOOKED_AT = 65536;
-const LARGE_FILE = 1 << 18;
 function controlBytes(bytes) {
   const head = bytes.subarray(0, LOOKED_AT);
   let control = 0;
@@ -92,7 +91,7 @@ async function openFiles(files, workbench, example) {
   example.value = '';
   // A large file takes the page a while to take in: the output is marked
   // stale, and drawn so, first.
-  if (opened.some(({ bytes }) => bytes.length >= LARGE_FILE)) {
+  if (opened.some(({ bytes }) => bytes.length >= LARGE_SOURCE)) {
     workbench.markStale();
     await new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn, 0)));
   }

@@ -16,6 +16,7 @@ import { syntaxTree } from '@codemirror/language';
 import { highlightTree } from '@lezer/highlight';
 import { tokenHighlighter } from './notations.js';
 import { unicodeName } from './bytes.js';
+import { controlPicture } from './names.js';
 import { selectedText } from './look.js';
 import { tabWidthExtension, wrapExtension } from './settings.js';
 
@@ -41,18 +42,18 @@ const NAMES = { 0: 'null', 7: 'bell', 8: 'backspace', 11: 'vertical tab', 27: 'e
 // WINDOW more each side, marked anew as the pane scrolls sideways: a binary
 // file or a line of 100,000 characters costs no more than a screenful.
 const WINDOW = 120;
-const marks = new Map(); // by character and length of the run
+const markCache = new Map(); // by character and length of the run
 function markOf(code, count) {
   const key = code * 65536 + count;
-  let mark = marks.get(key);
+  let mark = markCache.get(key);
   if (!mark) {
-    if (marks.size > 4096) marks.clear();
+    if (markCache.size > 4096) markCache.clear();
     const title = code > 0xff
       ? unicodeName(code) + ' has no Latin-1 byte: translated as ' + (code > 0xffff ? '??' : '?')
       : 'Control character ' + (NAMES[code] || '0x' + code.toString(16));
-    const picture = code < 0x20 ? String.fromCharCode(0x2400 + code) : '\u2022';
+    const picture = code < 0x20 ? controlPicture(code) : '\u2022';
     mark = Decoration.mark({ class: 'cm-specialChar', attributes: { title, 'data-shown': picture.repeat(count) } });
-    marks.set(key, mark);
+    markCache.set(key, mark);
   }
   return mark;
 }
@@ -194,7 +195,7 @@ function shared(language, labelledBy, describedBy) {
   ];
 }
 
-export const emptyView = (parent, extensions) => new EditorView({ parent, state: EditorState.create({ doc: '', extensions }) });
+const emptyView = (parent, extensions) => new EditorView({ parent, state: EditorState.create({ doc: '', extensions }) });
 
 // The source: the TLCS-42 text, editable, with its own history of changes.
 // onUpdate(update) hears every update: a change of the text, a move of the

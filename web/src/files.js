@@ -80,9 +80,19 @@ export function useExtensions(sourceExtensions) {
 // A file's facts: { name, bytes, given, lineEnd }.
 export const factsOf = (file) => (file.state ? file.state.field(factsField) : file.facts);
 
+// What the translator is asked to translate for a file: its name, its /D,
+// and its bytes as opened or given while it is unedited, else its text.
+export function requestOf(file) {
+  const { bytes, given } = factsOf(file);
+  const request = { name: file.name, echo: file.echo };
+  if (bytes !== null) request.bytes = bytes;
+  else request.text = given !== null ? given : textOf(file);
+  return request;
+}
+
 // The bytes a file is translated as, when it is unedited (opened or given
 // whole); null once edited (then its text is).
-export function keptBytes(file) {
+export function bytesAsGiven(file) {
   const { bytes, given } = factsOf(file);
   return bytes !== null ? bytes : given !== null ? bytesOf(given) : null;
 }
@@ -114,7 +124,7 @@ export function stateOf(file) {
 
 // The shown file's state as it stands, after each change in the pane;
 // whether its facts changed.
-export function keepState(file, state) {
+export function recordState(file, state) {
   const before = file.state && file.state.field(factsField);
   const after = state.field(factsField);
   file.state = state;
@@ -203,7 +213,7 @@ const byNaming = () => list.slice().sort((a, b) => a.named - b.named);
 const plural = (n, one, many) => (n === null ? '?' : formatCount(n)) + ' ' + (n === 1 ? one : many);
 
 // The entries: a button each, its name as text, then its counts.
-export function render() {
+function render() {
   if (!nav) return;
   const entries = nav.querySelector('ul');
   const focusedAt = Math.min(entries.children.length - 1, list.length - 1,
@@ -228,7 +238,7 @@ export function render() {
     counts.className = 'file-counts';
     counts.textContent = plural(file.lines, 'line', 'lines') + ', ' + plural(file.errors, 'fault', 'faults') + ', '
       + plural(file.warnings, 'warning', 'warnings');
-    button.append(name, ...marks(file, twins.get(file)), counts);
+    button.append(name, ...entryMarks(file, twins.get(file)), counts);
     // An output that Save all numbers says so, as the ZIP names it.
     const zipName = zipped.get(file);
     if (zipName && zipName !== file.outputName) {
@@ -268,7 +278,7 @@ export function render() {
 // the order they got it (the second blink.inp reads "blink.inp (2)"), and
 // a mark (•) while no file holds its edits, said in words to a screen
 // reader.
-function marks(file, times) {
+function entryMarks(file, times) {
   const found = [];
   if (times > 1) {
     const twin = document.createElement('span');

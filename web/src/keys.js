@@ -2,8 +2,7 @@
 // table (keymap.js): opened by the Keys button and by F1, closed by Esc or
 // Close; the focus goes back where it was.
 import { KEY_PLACES, KEYMAP, pageKeys, rowLabel, wordParts } from './keymap.js';
-
-const $ = (id) => document.getElementById(id);
+import { $ } from './dom.js';
 
 // Words of the table as elements: key caps as <kbd>, code as <code>.
 function wordsElement(tag, words) {

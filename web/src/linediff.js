@@ -17,11 +17,12 @@
 // searches are generators that yield the work done, so that a caller can
 // pause them, tell how far they are, or drop them.
 //
-// A text is an Int32Array of line numbers below `kinds`. The alignment is
-// given as stretches, four numbers each in one Int32Array: [fromA, toA,
-// fromB, toB], line numbers from 0, ends excluded; between two stretches,
-// and before the first and after the last, the lines are equal, and each
-// stretch counts the more of its lines on the two sides.
+// A text is an Int32Array of line numbers below `distinctLines`, the number
+// of distinct lines. The alignment is given as stretches, four numbers
+// each in one Int32Array: [fromA, toA, fromB, toB], line numbers from 0,
+// ends excluded; between two stretches, and before the first and after the
+// last, the lines are equal, and each stretch counts the more of its lines
+// on the two sides.
 
 // A part of the texts this small (lines of one side times lines of the
 // other) is solved by the table of all its distances.
@@ -48,7 +49,7 @@ export function lineNumbering() {
       }
       return out;
     },
-    get kinds() { return numbers.size; },
+    get distinctLines() { return numbers.size; },
   };
 }
 
@@ -65,17 +66,17 @@ export const workExpected = (n, m) => 2 * (1 + DIAGONAL_SHARE) * wordSteps(n, m)
 // One search over a (its lines by number) and b: the alignment goes into
 // match (a's line -> b's line, or -1).
 class Search {
-  constructor(a, b, kinds) {
+  constructor(a, b, distinctLines) {
     this.a = a;
     this.b = b;
     this.match = new Int32Array(a.length).fill(-1);
     this.ra = a.slice().reverse();                  // a backwards, for the distances from the end
     this.rb = b.slice().reverse();                  // b backwards
-    this.peq = new Int32Array(kinds);               // for each line number, the lines of the band holding it, a bit each
+    this.peq = new Int32Array(distinctLines);       // for each line number, the lines of the band holding it, a bit each
     this.steps = new Int8Array(b.length + 1);       // the band's last row, as steps from column to column (-1, 0, 1)
     this.forward = new Int32Array(b.length + 1);    // the distances from the start to the middle line of a
     this.backward = new Int32Array(b.length + 1);   // the distances from the middle line of a to the end
-    this.seen = new Int32Array(kinds);              // the part (its mark) in which each line number was last seen in a
+    this.seen = new Int32Array(distinctLines);      // the part (its mark) in which each line number was last seen in a
     this.mark = 0;
   }
 
@@ -281,17 +282,17 @@ function stretchesOf(match, lengthA, lengthB) {
 }
 
 // The lines that differ: each stretch counts the more of its lines on the two sides.
-export function differingLines(stretches) {
+function differingLines(stretches) {
   let count = 0;
   for (let s = 0; s < stretches.length; s += 4) count += Math.max(stretches[s + 1] - stretches[s], stretches[s + 3] - stretches[s + 2]);
   return count;
 }
 
-// The comparison of a and b (Int32Arrays of line numbers below kinds): a
-// generator that yields the work it has done since it last yielded (of
+// The comparison of a and b (Int32Arrays of line numbers below
+// distinctLines): a generator that yields the work it has done since it last yielded (of
 // workAtMost(a.length, b.length) at most) and returns { count, stretches }.
-export function* lineEdits(a, b, kinds) {
-  const search = new Search(a, b, kinds);
+export function* lineEdits(a, b, distinctLines) {
+  const search = new Search(a, b, distinctLines);
   yield* search.solve(0, a.length, 0, b.length);
   const stretches = stretchesOf(search.match, a.length, b.length);
   return { count: differingLines(stretches), stretches };
@@ -336,5 +337,5 @@ export function linesOfBytes(bytes) {
 export function compareLines(linesA, linesB) {
   const numbering = lineNumbering();
   const [a, b] = [numbering.number(linesA), numbering.number(linesB)];
-  return finish(lineEdits(a, b, numbering.kinds));
+  return finish(lineEdits(a, b, numbering.distinctLines));
 }

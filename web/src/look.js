@@ -7,7 +7,7 @@ import { Decoration, ViewPlugin } from '@codemirror/view';
 
 const selected = Decoration.mark({ class: 'cm-selectedText' });
 
-function marks(view) {
+function selectionMarks(view) {
   const builder = new RangeSetBuilder();
   const { from, to } = view.viewport;
   for (const range of view.state.selection.ranges) {
@@ -19,8 +19,8 @@ function marks(view) {
 }
 
 export const selectedText = ViewPlugin.fromClass(class {
-  constructor(view) { this.decorations = marks(view); }
+  constructor(view) { this.decorations = selectionMarks(view); }
   update(update) {
-    if (update.selectionSet || update.docChanged || update.viewportChanged) this.decorations = marks(update.view);
+    if (update.selectionSet || update.docChanged || update.viewportChanged) this.decorations = selectionMarks(update.view);
   }
 }, { decorations: (plugin) => plugin.decorations });

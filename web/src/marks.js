@@ -87,7 +87,7 @@ export function bandsAround(pane, view, pairs) {
 
 // The marks' gutter and the bands of a pane ('source' or 'output').
 export function faultMarks(pane) {
-  const marks = ViewPlugin.fromClass(class {
+  const gutterMarks = ViewPlugin.fromClass(class {
     constructor(view) {
       this.view = view;
       this.marks = marksInView(pane, view);
@@ -118,9 +118,9 @@ export function faultMarks(pane) {
     }
   });
   return [
-    marks,
+    gutterMarks,
     bandsField,
-    gutter({ class: 'cm-marks', markers: (view) => (view.plugin(marks) ? view.plugin(marks).marks : RangeSet.empty) }),
+    gutter({ class: 'cm-marks', markers: (view) => (view.plugin(gutterMarks) ? view.plugin(gutterMarks).marks : RangeSet.empty) }),
     gutterLineClass.from(bandsField, (value) => value.bands),
   ];
 }

@@ -7,16 +7,21 @@
 // and emoji need) is shown as its number, U+202E, marked apart so that it
 // cannot pass for the name's own text.
 
+import { unicodeName } from './bytes.js';
+
 const UNSEEN = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}\p{Cs}]/u;
 const UNSEEN_ALL = new RegExp(UNSEEN.source, 'gu');
 const JOINERS = new Set([0x200c, 0x200d]);
 
-const numberOf = (code) => 'U+' + code.toString(16).toUpperCase().padStart(4, '0');
 const isUnseen = (character) => UNSEEN.test(character) && !JOINERS.has(character.codePointAt(0));
+
+// The picture of a C0 control character or DEL (U+2400 to U+2421: U+0013
+// is shown as ␓); null for any other character code.
+export const controlPicture = (code) => (code < 0x20 ? String.fromCharCode(0x2400 + code) : code === 0x7f ? '\u2421' : null);
 
 // The name as plain text with each unseen character as its number: for a
 // place that takes text only (a title, a question the browser asks).
-export const visibleName = (name) => name.replace(UNSEEN_ALL, (c) => (isUnseen(c) ? numberOf(c.codePointAt(0)) : c));
+export const visibleName = (name) => name.replace(UNSEEN_ALL, (c) => (isUnseen(c) ? unicodeName(c.codePointAt(0)) : c));
 
 // The name as an element: <bdi class="name">, its unseen characters each a
 // <span class="unseen"> of its number, named in full for a screen reader.
@@ -33,7 +38,7 @@ export function nameElement(name) {
     text = '';
     const mark = document.createElement('span');
     mark.className = 'unseen';
-    mark.textContent = numberOf(character.codePointAt(0));
+    mark.textContent = unicodeName(character.codePointAt(0));
     mark.title = 'the character ' + mark.textContent + ', which would not be seen';
     element.append(mark);
   }
@@ -57,6 +62,6 @@ export function showWords(element, ...parts) {
 const REFUSED = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}/\\:*?"<>|%]/gu;
 const ENDS = /^[\s.~]+|[\s.~]+$/gu;
 export function savedName(name) {
-  const kept = name.replace(REFUSED, '_').replace(ENDS, '');
-  return kept === '' ? 'download' : kept;
+  const cleaned = name.replace(REFUSED, '_').replace(ENDS, '');
+  return cleaned === '' ? 'download' : cleaned;
 }

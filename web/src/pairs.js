@@ -7,7 +7,7 @@
 // of the source.
 import { StateEffect, StateField } from '@codemirror/state';
 
-export const WARNING = 1; // a line's kind: a warning and no fault
+const WARNING = 1; // a line's kind: a warning and no fault
 export const FAULT = 2;   // a line's kind: a fault
 
 // map: two numbers a source line, its first output line and its number of

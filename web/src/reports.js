@@ -4,8 +4,8 @@
 // their least and their most) or folds them away to their headings, which
 // keep the counts in view. Both stay (settings.js).
 import { setting, keep } from './settings.js';
+import { $ } from './dom.js';
 
-const $ = (id) => document.getElementById(id);
 const STEP = 24;        // px an arrow key moves the bar
 const LEAST = 48;       // px the console and the faults keep at least
 const PANES_LEAST = 160; // px the panes above keep at least

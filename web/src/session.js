@@ -42,7 +42,7 @@ let tell = null;              // (where, words): 'indexeddb', 'localstorage', 'n
 let told = '';                // the where last told
 let keptFiles = new WeakSet(); // the records of the files the kept copy holds, as this page last wrote or read it
 let leaving = false;          // the page goes on a choice already asked for: no question as it unloads
-let pending = 0;              // timer of a write waiting for a pause
+let writeTimer = 0;              // timer of a write waiting for a pause
 let writing = null;           // the write under way, a promise
 let again = false;            // another change came while a write was under way
 let database = null;          // the open IndexedDB connection, a promise; null: not opened yet
@@ -403,8 +403,8 @@ export async function keepMine() {
 
 // Writes now, one write at a time; a change during a write writes again after it.
 function writeNow() {
-  clearTimeout(pending);
-  pending = 0;
+  clearTimeout(writeTimer);
+  writeTimer = 0;
   if (!describe) return Promise.resolve();
   if (reading) return reading.then(() => (unwritten ? writeNow() : undefined));
   if (writing) {
@@ -427,15 +427,15 @@ function writeNow() {
 // (unless it says already why nothing is written).
 function changed(now) {
   unwritten = true;
-  clearTimeout(pending);
-  pending = 0;
+  clearTimeout(writeTimer);
+  writeTimer = 0;
   const coming = describe ? unkept(describe().files) : [];
   if (coming.length > 0 && told !== 'elsewhere' && told !== 'none') {
     say('writing', 'Keeping ' + (coming.length === 1 ? visibleName(coming[0].name) : formatCount(coming.length) + ' files')
       + ' in this browser\u2026');
   }
   if (now) writeNow();
-  else pending = setTimeout(writeNow, KEEP_AFTER_MS);
+  else writeTimer = setTimeout(writeNow, KEEP_AFTER_MS);
 }
 
 // Starts keeping: describe() tells the files as they stand, tell(where,
@@ -448,11 +448,11 @@ export function startKeeping(describeFiles, tellPage) {
   describe = describeFiles;
   tell = tellPage;
   listenToOthers();
-  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden' && pending) writeNow(); });
-  window.addEventListener('pagehide', () => { if (pending) writeNow(); });
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden' && writeTimer) writeNow(); });
+  window.addEventListener('pagehide', () => { if (writeTimer) writeNow(); });
   window.addEventListener('beforeunload', (event) => {
     if (leaving) return;
-    if (pending) writeNow();
+    if (writeTimer) writeNow();
     const { files } = describe();
     if (!writing && files.every((file) => file.saved) && unkept(files).length === 0) return;
     event.preventDefault();
@@ -481,8 +481,8 @@ export function restore(take) {
     if (take(found && { current: found.current, files: found.files })) {
       // The page shows what is kept: nothing to write until it changes, so
       // that opening it in another tab tells no other page of a change.
-      clearTimeout(pending);
-      pending = 0;
+      clearTimeout(writeTimer);
+      writeTimer = 0;
       unwritten = false;
       keptFiles = new WeakSet(describe().files.map((file) => file.record));
     }

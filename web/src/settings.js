@@ -7,9 +7,9 @@
 // changed, over what is stored then, and takes up what another page set.
 import { EditorState, Compartment } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
+import { $ } from './dom.js';
 
 const KEY = 'varnoske-settings';
-const $ = (id) => document.getElementById(id);
 
 // Each setting: its default, and its values: the choices its control
 // offers (each shown with its unit), or a test of a value.

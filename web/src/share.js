@@ -78,18 +78,18 @@ function nameBytes(name) {
 // The link of a source: { bytes, name, echo }, on the page's own address.
 export function linkOf({ bytes, name, echo }, base) {
   const label = nameBytes(name);
-  const held = new Uint8Array(2 + label.length + bytes.length);
-  held[0] = echo ? 1 : 0;
-  held[1] = label.length;
-  held.set(label, 2);
-  held.set(bytes, 2 + label.length);
-  const deflated = deflateSync(held, { level: 9 });
+  const contents = new Uint8Array(2 + label.length + bytes.length);
+  contents[0] = echo ? 1 : 0;
+  contents[1] = label.length;
+  contents.set(label, 2);
+  contents.set(bytes, 2 + label.length);
+  const deflated = deflateSync(contents, { level: 9 });
   const link = new Uint8Array(1 + deflated.length + TRAILER);
   link[0] = FORM_BYTE;
   link.set(deflated, 1);
   const trailer = new DataView(link.buffer, 1 + deflated.length);
-  trailer.setUint32(0, held.length, true);
-  trailer.setUint32(4, crc32(held), true);
+  trailer.setUint32(0, contents.length, true);
+  trailer.setUint32(4, crc32(contents), true);
   return base.split('#')[0] + PREFIX + toBase64url(link);
 }
 
@@ -129,17 +129,17 @@ function inflateWithin(deflated, limit) {
 
 // The source in what a link holds (flags, name length, name, bytes):
 // { source } or { reason }.
-function sourceOf(held) {
-  if (held.length < 2 || (held[0] & ~1) !== 0) return { reason: 'it is not of a form this page writes' };
-  const end = 2 + held[1];
-  if (end > held.length) return { reason: 'its name is cut' };
+function sourceOf(contents) {
+  if (contents.length < 2 || (contents[0] & ~1) !== 0) return { reason: 'it is not of a form this page writes' };
+  const end = 2 + contents[1];
+  if (end > contents.length) return { reason: 'its name is cut' };
   let name;
   try {
-    name = new TextDecoder('utf-8', { fatal: true }).decode(held.subarray(2, end));
+    name = new TextDecoder('utf-8', { fatal: true }).decode(contents.subarray(2, end));
   } catch {
     return { reason: 'its name is not UTF-8 text' };
   }
-  return { source: { name, echo: (held[0] & 1) === 1, bytes: held.slice(end) } };
+  return { source: { name, echo: (contents[0] & 1) === 1, bytes: contents.slice(end) } };
 }
 
 // A link of form 2: its length and check read first, the limit kept, then

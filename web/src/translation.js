@@ -3,6 +3,7 @@
 // emscripten module with the WebAssembly inside, then worker.js), through a
 // Blob URL, so that the page still works from disk with no server. Requests
 // go one at a time; the answers come back as plain objects.
+import { $ } from './dom.js';
 
 let worker = null;
 const links = new Map(); // links sent to be read, by id: what settles each
@@ -10,11 +11,11 @@ let linkIds = 0;
 
 // Starts the worker. ready({ faults }) when it is, with the translator's
 // fault table (translator.js's startTranslator), result(answer) for each answer,
-// apart(answer) for each of a file not shown, progress({ version, done, of })
+// background(answer) for each of a file not shown, progress({ version, done, of })
 // while a long run of the file shown goes on (lines read of lines),
 // failed(reason) when it cannot start.
-export function startTranslation({ ready, result, apart, progress, failed }) {
-  const code = document.getElementById('translator-code').textContent;
+export function startTranslation({ ready, result, background, progress, failed }) {
+  const code = $('translator-code').textContent;
   const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
   try {
     worker = new Worker(url);
@@ -26,8 +27,8 @@ export function startTranslation({ ready, result, apart, progress, failed }) {
     if (data.kind === 'ready') {
       URL.revokeObjectURL(url);
       ready(data);
-    } else if (data.kind === 'apart') {
-      apart(data);
+    } else if (data.kind === 'background') {
+      background(data);
     } else if (data.kind === 'progress') {
       progress(data);
     } else if (data.kind === 'link') {
@@ -48,12 +49,12 @@ export function startTranslation({ ready, result, apart, progress, failed }) {
 }
 
 // Asks for one translation: { version, name, echo } and bytes or text; with
-// apart (an id), of a file not shown.
+// background (an id), of a file not shown.
 export const requestTranslation = (request) => worker.postMessage(request);
 
 // Reads a shared link's fragment on the translator's thread: a promise of
 // what share.js's readLink finds in it.
-export function readLinkApart(hash) {
+export function readLinkOnWorker(hash) {
   if (!worker) return Promise.resolve({ reason: 'the translator, which reads links, could not be started' });
   const id = ++linkIds;
   worker.postMessage({ kind: 'link', id, hash });

@@ -12,10 +12,11 @@
 // the page's (colours.js). Every engine._vk_ call here is checked against
 // the module's exports when the page is built (build_page.js).
 import { latin1, putBytes } from './bytes.js';
+import { controlPicture } from './names.js';
 
 let engine = null;
 let records = null;     // the fields of each record, by its name, as the translator describes them
-let kinds = null;       // the name of each kind of warning, by its number
+let warningNames = null; // the name of each kind of warning, by its number
 let tokenKinds = null;  // the name of each kind of token, by its number
 let longestLine = 0;    // the characters of a source line that are read
 let tokenFields = null;  // where a token's column, length and kind stand in its record, and the record's size
@@ -34,7 +35,7 @@ function copyBytes(pointer, size) {
 }
 
 // The rows of a text the translator gives, its fields split at TAB.
-const rowsOf = (text) => text.split('\n').filter((row) => row !== '').map((row) => row.split('\t'));
+const tabRows = (text) => text.split('\n').filter((row) => row !== '').map((row) => row.split('\t'));
 
 // What the translator tells once (vk_description): the fields of each record,
 // the fault table ({ CODE: [in short, at length] }), the kinds of warning
@@ -45,7 +46,7 @@ const rowsOf = (text) => text.split('\n').filter((row) => row !== '').map((row) 
 function describe() {
   const text = utf8.decode(copyBytes(engine._vk_description(), engine._vk_description_size()));
   const description = { records: {}, faults: {}, warningKinds: {}, tokenKinds: [], classes: {} };
-  for (const [kind, name, ...rest] of rowsOf(text)) {
+  for (const [kind, name, ...rest] of tabRows(text)) {
     if (kind === 'record') description.records[name] = rest[0].trim().split(' ');
     else if (kind === 'fault') description.faults[name] = rest;
     else if (kind === 'warning') description.warningKinds[name] = rest[0];
@@ -63,7 +64,7 @@ export async function startTranslator(createModule) {
   engine = await createModule();
   const description = describe();
   records = description.records;
-  kinds = description.warningKinds;
+  warningNames = description.warningKinds;
   tokenKinds = description.tokenKinds;
   longestLine = description.longestLine;
   const fields = records.token;
@@ -91,7 +92,7 @@ function readWarnings() {
   const warnings = readRecords('warning', engine._vk_warnings(), engine._vk_warning_count());
   return warnings.map(({ line, kind }, i) => {
     engine._vk_warning_words(i);
-    return { line, kind: kinds[kind], text: latin1(copyBytes(engine._vk_text(), engine._vk_text_size())) };
+    return { line, kind: warningNames[kind], text: latin1(copyBytes(engine._vk_text(), engine._vk_text_size())) };
   });
 }
 
@@ -112,14 +113,12 @@ function readMap(lineCount) {
 
 // A name as the page hands it to the translator: every control character
 // replaced by a visible one, so that none reaches a name, a button or the
-// ZIP. C0 controls and DEL become their pictures (U+2400 to U+2421: U+0013
-// is shown as ␓); C1 controls and the characters that change the direction
-// of text (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069)
-// become U+FFFD.
-export function visibleName(name) {
+// ZIP. C0 controls and DEL become their pictures (names.js); C1 controls
+// and the characters that change the direction of text (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069) become U+FFFD.
+function handedName(name) {
   return name
-    .replace(/[\u0000-\u001f]/g, (c) => String.fromCharCode(0x2400 + c.charCodeAt(0)))
-    .replace(/\u007f/g, '\u2421')
+    .replace(/[\u0000-\u001f\u007f]/g, (c) => controlPicture(c.charCodeAt(0)))
     .replace(/[\u0080-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '\ufffd');
 }
 
@@ -133,7 +132,7 @@ export function translate(bytes, name, echo) {
   // Each room first: making it may grow the memory, and with it HEAPU8.
   const sourceRoom = engine._vk_source_room(bytes.length);
   engine.HEAPU8.set(bytes, sourceRoom);
-  const nameBytes = utf8Encoder.encode(visibleName(name));
+  const nameBytes = utf8Encoder.encode(handedName(name));
   const nameRoom = engine._vk_name_room(nameBytes.length);
   engine.HEAPU8.set(nameBytes, nameRoom);
   const faultCount = engine._vk_translate(echo ? 1 : 0);
@@ -187,6 +186,6 @@ export function lineTokens(text) {
 function vocabulary() {
   const text = latin1(copyBytes(engine._vk_vocabulary(), engine._vk_vocabulary_size()));
   const kinds = {};
-  for (const [kind, name, calm] of rowsOf(text)) (kinds[kind] ||= []).push([name, calm]);
+  for (const [kind, name, calm] of tabRows(text)) (kinds[kind] ||= []).push([name, calm]);
   return kinds;
 }

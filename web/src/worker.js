@@ -44,8 +44,8 @@ function changeFrom(old, text) {
 
 // What the page's output and console panes hold, and what the last answer
 // would have them hold: each answer tells the change from what they hold.
-let held = { output: '', console: '' };
-let sent = held;
+let panesHold = { output: '', console: '' };
+let lastAnswered = panesHold;
 
 // The source line of each output line (from 1; 0: the header), from the
 // map of a run.
@@ -75,20 +75,20 @@ function tellProgress(version, bytes) {
 
 // A request: { version, name, echo } with the source as bytes (an opened
 // file) or as text (one byte a character); shown: whether the page showed
-// the last answer. A request of a file not shown (apart: its id) is
+// the last answer. A request of a file not shown (background: its id) is
 // answered with its output and counts only, and leaves the panes' text as
 // the answers tell it.
-function answer({ version, name, echo, bytes, text, shown, apart }) {
-  if (apart !== undefined) {
+function answer({ version, name, echo, bytes, text, shown, background }) {
+  if (background !== undefined) {
     const foreign = text === undefined ? 0 : foreignCharacters(text).length;
     const run = translate(bytes || bytesOf(text), name, echo);
     postMessage({
-      kind: 'apart', apart, output: run.output, outputName: run.outputName, lineCount: run.lineCount,
+      kind: 'background', background, output: run.output, outputName: run.outputName, lineCount: run.lineCount,
       errorCount: run.errorCount, warningCount: run.warnings.length + foreign,
     }, [run.output.buffer]);
     return;
   }
-  if (shown) held = sent;
+  if (shown) panesHold = lastAnswered;
   const started = performance.now();
   const foreign = text === undefined ? [] : foreignCharacters(text);
   const source = bytes || bytesOf(text);
@@ -103,13 +103,13 @@ function answer({ version, name, echo, bytes, text, shown, apart }) {
   const outputLines = countLineEnds(outputText);
   const sourceOf = sourceLinesOf(run.map, outputLines);
   // The output pane holds the text without its last line end.
-  sent = { output: outputText.endsWith('\r\n') ? outputText.slice(0, -2) : outputText, console: run.console };
+  lastAnswered = { output: outputText.endsWith('\r\n') ? outputText.slice(0, -2) : outputText, console: run.console };
   postMessage({
     ...run, kind: 'result', version, warnings, outputText, outputLines, sourceOf,
     foreignLines: foreign.length,
     // ms: the run with its faults and warnings read, then the rest of the answer made
     timing: { translate: translated - started, prepare: performance.now() - translated },
-    outputChange: changeFrom(held.output, sent.output), consoleChange: changeFrom(held.console, sent.console),
+    outputChange: changeFrom(panesHold.output, lastAnswered.output), consoleChange: changeFrom(panesHold.console, lastAnswered.console),
   }, [run.output.buffer, run.map.buffer, sourceOf.buffer]);
 }
 

@@ -135,7 +135,7 @@ describe('line edit distance', () => {
     const a = repeated(next, 3000, 5), b = edited(next, a, 800);
     const numbering = lineNumbering();
     const [na, nb] = [numbering.number(a), numbering.number(b)];
-    const edits = lineEdits(na, nb, numbering.kinds);
+    const edits = lineEdits(na, nb, numbering.distinctLines);
     let work = 0, steps = 0, step;
     while (!(step = edits.next()).done) {
       work += step.value;
@@ -164,6 +164,6 @@ describe('line edit distance', () => {
     const numbering = lineNumbering();
     assert.deepEqual(Array.from(numbering.number(['a', 'b', 'a', ''])), [0, 1, 0, 2]);
     assert.deepEqual(Array.from(numbering.number(['', 'c', 'b'])), [2, 3, 1]);
-    assert.equal(numbering.kinds, 4);
+    assert.equal(numbering.distinctLines, 4);
   });
 });

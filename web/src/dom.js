@@ -1,0 +1,2 @@
+// The page's elements, found by their ids.
+export const $ = (id) => document.getElementById(id);
