@@ -4,7 +4,7 @@
 // virtual display (Xvfb) of its own. The page is opened from disk, and what it
 // shows or saves is compared byte for byte with what the native program gives
 // for the same source, run as `varnoske NAME.EXT NAME.OUT` in a temporary
-// folder. The whole suite runs in Chromium (playground.test.mjs); here each
+// folder. The whole suite runs in Chromium (the other *.test.mjs files); here each
 // engine gets what differs most between engines: files in and out, the
 // session kept in the browser, links, keys.
 //

@@ -275,3 +275,66 @@ export async function openAnswering(page, { bytes, name }, accept = true) {
   page.off('dialog', answer);
   return asked;
 }
+
+// The line edit distance, worked out here: the least number of lines
+// changed, added or removed that turn lines a into lines b, a line changed
+// counting one; by the table of all distances, a row at a time.
+export function lineDistance(a, b) {
+  const numbers = new Map();
+  const number = (line) => {
+    if (!numbers.has(line)) numbers.set(line, numbers.size);
+    return numbers.get(line);
+  };
+  const [x, y] = [Int32Array.from(a, number), Int32Array.from(b, number)];
+  let row = Int32Array.from({ length: y.length + 1 }, (_, j) => j), next = new Int32Array(y.length + 1);
+  for (let i = 1; i <= x.length; ++i) {
+    next[0] = i;
+    for (let j = 1; j <= y.length; ++j) {
+      let d = row[j - 1] + (x[i - 1] === y[j - 1] ? 0 : 1);
+      if (row[j] + 1 < d) d = row[j] + 1;
+      if (next[j - 1] + 1 < d) d = next[j - 1] + 1;
+      next[j] = d;
+    }
+    [row, next] = [next, row];
+  }
+  return row[y.length];
+}
+
+// A seeded random number in [0, 1).
+export function seededRandom(seed) {
+  let x = seed >>> 0 || 1;
+  return () => {
+    x ^= x << 13; x >>>= 0;
+    x ^= x >>> 17;
+    x ^= x << 5; x >>>= 0;
+    return x / 4294967296;
+  };
+}
+
+// The output pane's lines: the output without its last line end.
+export const outputLines = async (page) => (await outputOf(page)).replace(/\r\n$/, '').split('\r\n');
+
+// A count as the page writes it, grouped for the reader's language.
+export const grouped = (page, n) => page.evaluate((count) => new Intl.NumberFormat().format(count), n);
+
+// Waits until the count of the output as it stands against the reference name is shown: the count.
+export async function countShown(page, name) {
+  await page.waitForFunction((n) => window.varnoske.differences() !== null
+    && document.getElementById('difference-count').textContent.endsWith(' ' + n), name, { timeout: 300000 });
+  return page.evaluate(() => window.varnoske.differences());
+}
+
+// Chooses a reference of these lines (CR LF after each) and waits until its
+// count, of the output as it stands, is shown.
+export async function compareWithLines(page, lines, name) {
+  await page.setInputFiles('#reference', { name, mimeType: 'text/plain', buffer: Buffer.from(lines.map((line) => line + '\r\n').join(''), 'latin1') });
+  return countShown(page, name);
+}
+
+// From now on, the longest task on the page's thread, in window.longest.
+export const watchLongest = (page) => page.evaluate(() => {
+  window.longest = 0;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+  }).observe({ type: 'longtask' });
+});
