@@ -744,17 +744,25 @@ for (const engineName of engines) {
         const status = document.getElementById('status');
         new MutationObserver(() => window.said.push(status.textContent)).observe(status, { childList: true, characterData: true, subtree: true });
       });
-      await page.upload('#open', [{ name: 'stale.inp', bytes }]);
-      await page.waitFor(() => document.getElementById('output-pane').getAttribute('aria-busy') === 'true');
-      await page.click('#copy');
-      await page.evaluate(() => window.varnoske.translated());
-      await page.waitFor(() => /clipboard|press Copy output again/.test(document.getElementById('status').textContent));
-      const said = (await page.evaluate(() => window.said)).filter((words) => !/^Translating/.test(words));
+      const waits = /^Copy output waits for the translation|press Copy output again once the output is shown/;
+      // The click must land while the output is stale: where the translation
+      // won the race (a quick machine, a slow driver), the file is opened
+      // again under another name, three times at most.
+      let said = [];
+      for (let attempt = 1; attempt <= 3 && !waits.test(said[0] || ''); ++attempt) {
+        await page.evaluate(() => { window.said = []; });
+        await page.upload('#open', [{ name: `stale${attempt}.inp`, bytes }]);
+        await page.waitFor(() => document.getElementById('output-pane').getAttribute('aria-busy') === 'true');
+        await page.click('#copy');
+        await page.evaluate(() => window.varnoske.translated());
+        await page.waitFor(() => /clipboard|press Copy output again/.test(document.getElementById('status').textContent));
+        said = (await page.evaluate(() => window.said)).filter((words) => !/^Translating/.test(words));
+      }
       const output = latin1(runNative(bytes, 'stale.inp').output);
       const lines = await page.evaluate((n) => new Intl.NumberFormat().format(n), output.split('\r\n').length - 1);
       const copied = `The output (${lines} lines) is on the clipboard.`;
       // What it said it would do, then what it did: the new output on the clipboard, or a word to press again.
-      assert.match(said[0], /^Copy output waits for the translation|press Copy output again once the output is shown/, said.join(' | '));
+      assert.match(said[0], waits, said.join(' | '));
       assert.match(said.at(-1), new RegExp(copied.replace(/[().]/g, '\\$&') + '|press Copy output again'), said.join(' | '));
       console.log(`copy: ${engineName}: ${said.at(-1)}`);
       if (engineName === 'firefox') {
