@@ -32,12 +32,14 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative, putBareTextArea, unzip } from './native.mjs';
 import { pageNotations, tokensOf, translatorThread } from './page_modules.mjs';
+import { lineDistance, seededRandom } from './reckoning.mjs';
 
 // Node's modules and native.mjs, as the test files take them: from here.
 export { after, before, describe, test, assert, execFileSync, spawnSync, crypto, fs, os, path, zlib,
   fileURLToPath, pathToFileURL, chromium };
 export { root, fromRoot, pagePath, nativeProgram, generator, latin1, exampleBytes, runNative, putBareTextArea, unzip };
 export { pageNotations, tokensOf, translatorThread };
+export { lineDistance, seededRandom };
 
 export const screenshotPath = fromRoot('VARNOSKE_SCREENSHOT', 'build-web/playground.png');
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -274,41 +276,6 @@ export async function openAnswering(page, { bytes, name }, accept = true) {
   }
   page.off('dialog', answer);
   return asked;
-}
-
-// The line edit distance, worked out here: the least number of lines
-// changed, added or removed that turn lines a into lines b, a line changed
-// counting one; by the table of all distances, a row at a time.
-export function lineDistance(a, b) {
-  const numbers = new Map();
-  const number = (line) => {
-    if (!numbers.has(line)) numbers.set(line, numbers.size);
-    return numbers.get(line);
-  };
-  const [x, y] = [Int32Array.from(a, number), Int32Array.from(b, number)];
-  let row = Int32Array.from({ length: y.length + 1 }, (_, j) => j), next = new Int32Array(y.length + 1);
-  for (let i = 1; i <= x.length; ++i) {
-    next[0] = i;
-    for (let j = 1; j <= y.length; ++j) {
-      let d = row[j - 1] + (x[i - 1] === y[j - 1] ? 0 : 1);
-      if (row[j] + 1 < d) d = row[j] + 1;
-      if (next[j - 1] + 1 < d) d = next[j - 1] + 1;
-      next[j] = d;
-    }
-    [row, next] = [next, row];
-  }
-  return row[y.length];
-}
-
-// A seeded random number in [0, 1).
-export function seededRandom(seed) {
-  let x = seed >>> 0 || 1;
-  return () => {
-    x ^= x << 13; x >>>= 0;
-    x ^= x >>> 17;
-    x ^= x << 5; x >>>= 0;
-    return x / 4294967296;
-  };
 }
 
 // The output pane's lines: the output without its last line end.

@@ -1,23 +1,11 @@
 // The line comparison alone, no browser: cd web/test && node --test linediff.unit.test.mjs (make web-unit)
 // Every count is checked against the least number of lines changed, added
-// or removed, worked out here by the plain table of all distances, and
+// or removed, worked out by the plain table of all distances (reckoning.mjs), and
 // every alignment against the texts themselves.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { compareLines, lineNumbering, lineEdits, workExpected, linesOfBytes } from '../src/linediff.js';
-
-// The line edit distance, one row at a time: a line changed, added or removed counts one.
-function distance(a, b) {
-  let row = Array.from({ length: b.length + 1 }, (_, j) => j);
-  for (let i = 1; i <= a.length; ++i) {
-    const next = [i];
-    for (let j = 1; j <= b.length; ++j) {
-      next[j] = Math.min(row[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1), row[j] + 1, next[j - 1] + 1);
-    }
-    row = next;
-  }
-  return row[b.length];
-}
+import { lineDistance as distance, seededRandom as random } from './reckoning.mjs';
 
 // The stretches are an alignment of a with b: in order, the lines between
 // them equal, and each counts the more of its sides; their sum is the count.
@@ -33,17 +21,6 @@ function assertAlignment(a, b, { count, stretches }, what) {
     [i, j] = [ta, tb];
   }
   assert.equal(sum, count, `${what}: the stretches count what the count says`);
-}
-
-// A seeded random number in [0, 1).
-function random(seed) {
-  let x = seed >>> 0 || 1;
-  return () => {
-    x ^= x << 13; x >>>= 0;
-    x ^= x >>> 17;
-    x ^= x << 5; x >>>= 0;
-    return x / 4294967296;
-  };
 }
 
 const statements = ['\tLD\tA,#1', '\tLD\tA,#2', '\tADD\tA,#3', '\tRET', '\tNOP', '\tLDL\tA,@DC', '\tST\tA,@HL', '\tINC\tL'];
