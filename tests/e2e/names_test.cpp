@@ -45,12 +45,6 @@ std::string DeepFolders(char sep) {
   return path;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return text;
-}
-
 // A name and how the program must treat it.
 struct NameCase {
   std::string what;

@@ -21,6 +21,12 @@
 
 namespace varnoske::e2e {
 
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return text;
+}
+
 std::string ErrorLine(const std::string& name, long long line, int code) {
   const char* meaning = code == 2    ? "quote at the end of an END, CSEG or DSEG statement"
                         : code == 42 ? "comma missing between the two operands"

@@ -123,6 +123,9 @@ extern const std::string kBanner;
 // The header line every output file starts with.
 extern const std::string kHeader;
 
+// A name as the program confirms it: a to z upper-cased, every other byte as it stands.
+std::string Upper(std::string text);
+
 // The line on standard error for a counted fault: "NAME:LINE: error: MEANING (error CODE)".
 std::string ErrorLine(const std::string& name, long long line, int code);
 

@@ -37,12 +37,6 @@ std::string WineName(const std::string& path) {
   return name;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return text;
-}
-
 struct NameCase {
   std::string what;
   std::vector<std::string> args;
